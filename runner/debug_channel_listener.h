@@ -47,7 +47,7 @@ class DebugChannelListener {
   void Say(const std::string& line);
   // Restores standard error, waits for the last bytes, and gives the tally.
   // Afterwards Say writes straight to standard error.
-  ReportTally Finish();
+  insight::ReportTally Finish();
 
  private:
   // Takes bytes from the channel, on any thread: whole lines are counted
@@ -73,7 +73,7 @@ class DebugChannelListener {
   std::string pending_;  // bytes of a line not yet ended; guarded by terminal_
   std::int64_t started_ns_ = NowNs();
   std::int64_t drawn_ns_ = 0;
-  ReportTally tally_;
+  insight::ReportTally tally_;
 #if defined(_WIN32)
   std::unique_ptr<DebugStringCapture> capture_;
 #else

@@ -37,7 +37,7 @@ DebugChannelListener::DebugChannelListener(bool progress) {
 
 DebugChannelListener::~DebugChannelListener() { Finish(); }
 
-ReportTally DebugChannelListener::Finish() {
+insight::ReportTally DebugChannelListener::Finish() {
   if (real_stderr_ < 0) return tally_;
   EndProgress();
   // With the last write end gone, the reader sees the end of the pipe.

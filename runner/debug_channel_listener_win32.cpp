@@ -38,7 +38,7 @@ DebugChannelListener::DebugChannelListener(bool progress) {
 
 DebugChannelListener::~DebugChannelListener() { Finish(); }
 
-ReportTally DebugChannelListener::Finish() {
+insight::ReportTally DebugChannelListener::Finish() {
   if (real_stderr_ < 0) return tally_;
   EndProgress();
   capture_->Stop();  // every line sent so far has been passed on

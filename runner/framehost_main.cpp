@@ -44,6 +44,10 @@
 namespace vorlith::runner {
 namespace {
 
+using insight::CadenceSegment;
+using insight::ReportTally;
+using insight::RunStats;
+
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 

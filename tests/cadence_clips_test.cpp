@@ -21,19 +21,19 @@
 #include "run_process.h"
 #include "run_stats.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 void PrintTo(const CadenceSegment& s, std::ostream* os) { *os << DescribeSegment(s); }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight
 
 namespace vorlith::testing {
 namespace {
 
-using runner::CadenceSegment;
-constexpr auto kTelecine = runner::CadenceKind::kTelecine;
-constexpr auto kInterlaced = runner::CadenceKind::kInterlaced;
-constexpr auto kProgressive = runner::CadenceKind::kProgressive;
+using insight::CadenceSegment;
+constexpr auto kTelecine = insight::CadenceKind::kTelecine;
+constexpr auto kInterlaced = insight::CadenceKind::kInterlaced;
+constexpr auto kProgressive = insight::CadenceKind::kProgressive;
 
 struct ClipCase {
   const char* name;
@@ -110,9 +110,9 @@ std::vector<CadenceSegment> JsonSegments(const std::string& json) {
                                  "\"positions\": [%d, %d]",
                                  &first, &last, kind, &position, &next);
     if (read < 3) break;
-    CadenceSegment segment{first, last, runner::CadenceKind::kMixed, 0};
+    CadenceSegment segment{first, last, insight::CadenceKind::kMixed, 0};
     for (const auto candidate : {kTelecine, kInterlaced, kProgressive}) {
-      if (runner::CadenceKindName(candidate) == kind) segment.kind = candidate;
+      if (insight::CadenceKindName(candidate) == kind) segment.kind = candidate;
     }
     if (read == 5) {
       EXPECT_EQ(next, (position + 1) % 5);
@@ -140,7 +140,7 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   EXPECT_EQ(FileText(ffmpeg_errors), "");
 
   // Standard error: the report lines, the summary, then one line a segment.
-  runner::ReportTally tally;
+  insight::ReportTally tally;
   std::vector<std::string> segment_lines;
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) {
@@ -152,7 +152,7 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   }
   std::vector<std::string> expected_lines;
   for (const CadenceSegment& segment : c.expected) {
-    expected_lines.push_back(runner::DescribeSegment(segment));
+    expected_lines.push_back(insight::DescribeSegment(segment));
   }
   EXPECT_EQ(segment_lines, expected_lines);
 
@@ -167,7 +167,7 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   std::string row;
   ASSERT_TRUE(std::getline(csv, row));
   EXPECT_EQ(row, "frame,cycle_position,blocks,percent");
-  for (const runner::FrameReport& report : tally.reports) {
+  for (const insight::FrameReport& report : tally.reports) {
     ASSERT_TRUE(std::getline(csv, row));
     EXPECT_EQ(row.substr(0, row.rfind(',')), std::to_string(report.frame) + "," +
                                                  std::to_string(report.position) + "," +

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 void PrintTo(const CadenceSegment& s, std::ostream* os) {
   *os << s.first << "-" << s.last << " " << CadenceKindName(s.kind);
@@ -210,4 +210,4 @@ TEST(CadenceSegments, ShortRuns) {
 }
 
 }  // namespace
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -12,7 +12,7 @@
 
 #include "text_escapes.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 TEST(RunStats, PercentHasTwoDecimalsRoundedHalfUp) {
@@ -132,4 +132,4 @@ TEST(TextEscapes, JsonAndXmlEscapeTheirOwnCharacters) {
 }
 
 }  // namespace
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

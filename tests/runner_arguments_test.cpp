@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{{{"th", "1"}, {"th", "2"}}, "th given twice"}));
 
 TEST(ReportTally, CountsReportLinesByCyclePosition) {
-  runner::ReportTally tally;
+  insight::ReportTally tally;
   for (const char* line :
        {"\r2 frame=7 --- Blocks=100", "\r3 frame=8 --- Blocks=81", "\r2 frame=12 --- Blocks=90",
         "\r0 frame=-5 --- Blocks=90", "\r-2 frame=-7 --- Blocks=90", "some other output",
@@ -123,7 +123,7 @@ TEST(ReportTally, CountsReportLinesByCyclePosition) {
   EXPECT_EQ(tally.reported, 5);
   EXPECT_EQ(tally.Describe(), "5 reported (by cycle position 0:1 1:0 2:2 3:1 4:0)");
   // Every report is kept as it came, out-of-range positions included.
-  const std::vector<runner::FrameReport> kept = {
+  const std::vector<insight::FrameReport> kept = {
       {7, 2, 100}, {8, 3, 81}, {12, 2, 90}, {-5, 0, 90}, {-7, -2, 90}};
   EXPECT_EQ(tally.reports, kept);
 }

@@ -15,7 +15,7 @@
 
 #include "run_process.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 using testing::ProcessResult;
@@ -127,4 +127,4 @@ TEST(SvgPlot, ALongClipKeepsEachColumnsPeak) {
 }
 
 }  // namespace
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -5,7 +5,7 @@
 
 #include "text_escapes.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 std::string PositionsText(const CadenceSegment& segment) {
@@ -79,4 +79,4 @@ std::string DescribeSegment(const CadenceSegment& segment) {
   return line;
 }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 // `text` with every byte that does not belong to a UTF-8 sequence (overlong
 // forms, surrogates and values past U+10FFFF among them) replaced by U+FFFD.
@@ -20,4 +20,4 @@ std::string JsonString(std::string_view text);
 // so they become U+FFFD as well.
 std::string XmlText(std::string_view text);
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 // Reads an optionally signed decimal at the front of `text`.
@@ -59,4 +59,4 @@ std::string ReportTally::Describe() const {
   return text;
 }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

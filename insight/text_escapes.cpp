@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -106,4 +106,4 @@ std::string XmlText(std::string_view text) {
   return xml;
 }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 // One report line's three numbers, as sent.
 struct FrameReport {
@@ -39,4 +39,4 @@ struct ReportTally {
   std::string Describe() const;
 };
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

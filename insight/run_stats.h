@@ -11,7 +11,7 @@
 #include "cadence_segments.h"
 #include "report_tally.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 struct RunStats {
   std::string input;                  // the input's name as framehost names it
@@ -40,4 +40,4 @@ void WriteStatsJson(std::ostream& out, const RunStats& stats);
 // "frames 600-610: mixed".
 std::string DescribeSegment(const CadenceSegment& segment);
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

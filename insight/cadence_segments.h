@@ -17,7 +17,7 @@
 
 #include "report_tally.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 enum class CadenceKind { kTelecine, kInterlaced, kProgressive, kMixed };
 
@@ -75,4 +75,4 @@ std::vector<CadenceSegment> FindCadenceSegments(const std::vector<FrameReport>& 
                                                 std::int64_t frames, std::optional<int> threshold,
                                                 std::int64_t blocks_per_frame);
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 // The thresholds of the judgement, as fractions of the blocks in a frame.
@@ -165,4 +165,4 @@ std::vector<CadenceSegment> FindCadenceSegments(const std::vector<FrameReport>& 
   return SegmentCadence(JudgeCombedFrames(reports, frames, threshold, blocks_per_frame));
 }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -9,7 +9,7 @@
 
 #include "run_stats.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 
 // The plot is this many pixel columns wide whatever the clip's length: a
 // column then shows, for each cycle position, the largest count of the
@@ -18,4 +18,4 @@ inline constexpr int kPlotColumns = 1000;
 
 void WriteSvgPlot(std::ostream& out, const RunStats& stats);
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight

@@ -8,7 +8,7 @@
 
 #include "text_escapes.h"
 
-namespace vorlith::runner {
+namespace vorlith::insight {
 namespace {
 
 // The page: the plot area, with room for the title and legend above it and
@@ -278,4 +278,4 @@ class Plot {
 
 void WriteSvgPlot(std::ostream& out, const RunStats& stats) { Plot(out, stats).Write(); }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::insight
