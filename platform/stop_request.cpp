@@ -15,4 +15,6 @@ void RequestStop(int signal) {
 
 int StopRequested() { return requested; }
 
+int StatusForSignal(int signal) { return 128 + signal; }
+
 }  // namespace vorlith::platform

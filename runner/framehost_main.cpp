@@ -24,7 +24,6 @@
 #include "environment.h"
 #include "frame_planes.h"
 #include "input_stream.h"
-#include "interruption.h"
 #include "plugin_library.h"
 #include "plugin_location.h"
 #include "run_stats.h"
@@ -79,13 +78,7 @@ class Output {
       return;
     }
     file_.emplace(path);
-    if (!file_->temporary_path().empty()) {
-      removal_slot_ = RemoveOnSecondStop(file_->temporary_path().c_str());
-    }
   }
-  ~Output() { KeepOnSecondStop(removal_slot_); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
 
   int fd() const { return file_ ? file_->fd() : STDOUT_FILENO; }
   // The whole text, written out; a failure names `name`.
@@ -101,7 +94,6 @@ class Output {
 
  private:
   std::optional<platform::OutputFile> file_;
-  int removal_slot_ = -1;
 };
 
 // The files of --stats FILE: FILE.csv and FILE.json, where FILE may be
@@ -255,7 +247,7 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
     std::fprintf(stderr, "framehost: %s: interrupted after %d frames", input_name.c_str(), n);
     if (!line.quiet) std::fprintf(stderr, ", %s", tally.Describe().c_str());
     std::fputc('\n', stderr);
-    return StatusForSignal(signal);
+    return platform::StatusForSignal(signal);
   }
   if (failure) {
     try {
@@ -314,7 +306,7 @@ int main(int argc, char** argv) {
   // First of all, before any file is opened.
   const vorlith::platform::ClosedStandardStreams closed =
       vorlith::platform::OpenClosedStandardStreams();
-  InstallSignalHandlers();
+  vorlith::platform::InstallStopHandlers();
   try {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help) {

@@ -1,0 +1,37 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "stop_request.h"
+#include "unfinished_files.h"
+
+namespace vorlith::platform {
+namespace {
+
+// Only calls that are safe in a signal handler.
+extern "C" void OnStopSignal(int signal) {
+  if (StopRequested() != 0) {
+    ForEachUnfinishedFile([](const char* path) { unlink(path); });
+    _exit(StatusForSignal(signal));
+  }
+  RequestStop(signal);
+}
+
+}  // namespace
+
+void InstallStopHandlers() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  // No SA_RESTART: a read that waits for input returns, so that the run
+  // stops even when its input has stalled (writes carry on; see WriteAll).
+  stop.sa_flags = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
+}
+
+}  // namespace vorlith::platform
