@@ -4,18 +4,13 @@
 #include <initializer_list>
 
 #include "stop_request.h"
-#include "unfinished_files.h"
+#include "stop_signal.h"
 
 namespace vorlith::platform {
 namespace {
 
-// Only calls that are safe in a signal handler.
 extern "C" void OnStopSignal(int signal) {
-  if (StopRequested() != 0) {
-    ForEachUnfinishedFile([](const char* path) { unlink(path); });
-    _exit(StatusForSignal(signal));
-  }
-  RequestStop(signal);
+  TakeStopSignal(signal, [](const char* path) { unlink(path); });
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include <io.h>
-#include <process.h>
 
 #include <csignal>
 
 #include "stop_request.h"
-#include "unfinished_files.h"
+#include "stop_signal.h"
 
 namespace vorlith::platform {
 namespace {
@@ -14,11 +13,7 @@ namespace {
 // removed while open (stream_files_win32.cpp): removed here, each goes when
 // the process ends and its handle is closed.
 extern "C" void OnStopSignal(int signal) {
-  if (StopRequested() != 0) {
-    ForEachUnfinishedFile([](const char* path) { _unlink(path); });
-    _exit(StatusForSignal(signal));
-  }
-  RequestStop(signal);
+  TakeStopSignal(signal, [](const char* path) { _unlink(path); });
   // Windows' C runtime puts back the default action before each call.
   std::signal(signal, OnStopSignal);
 }
