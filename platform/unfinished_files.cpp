@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace vorlith::platform {
@@ -33,8 +34,8 @@ std::mutex registering;
 
 void UnfinishedFile::Register(const std::string& path) {
   Withdraw();
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
+  std::unique_ptr<char[]> copy(new char[path.size() + 1]);
+  std::memcpy(copy.get(), path.c_str(), path.size() + 1);
   std::lock_guard lock(registering);
   UnfinishedFileEntry* entry = entries.load();
   while (entry != nullptr && entry->held) entry = entry->next;
@@ -44,7 +45,7 @@ void UnfinishedFile::Register(const std::string& path) {
     entries.store(entry);
   }
   entry->held = true;
-  entry->path.store(copy);
+  entry->path.store(copy.release());
   entry_ = entry;
 }
 
