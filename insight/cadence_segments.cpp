@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "report_tally.h"
+
 namespace vorlith::insight {
 namespace {
 
@@ -34,32 +36,29 @@ constexpr int kStates = kMixed + 1;
 
 // What is known of each frame's count: the count itself where the frame was
 // reported, otherwise the most it can have been.
-struct FrameCounts {
-  std::vector<std::int64_t> count;
-  std::vector<bool> reported;
-};
+class FrameCounts {
+ public:
+  FrameCounts(const FrameRecords& records, std::int64_t frames, std::optional<int> threshold)
+      : records_(records) {
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    ForEachReportedFrame(records, frames, [&](std::int64_t, std::int64_t blocks) {
+      smallest = std::min(smallest, blocks);
+    });
+    // Without reports the bound does not matter: no frame is combed.
+    bound_ = BoundedBlocks(threshold ? *threshold : smallest - 1);
+  }
 
-FrameCounts CollectCounts(const std::vector<FrameReport>& reports, std::int64_t frames,
-                          std::optional<int> threshold) {
-  FrameCounts counts;
-  counts.count.assign(static_cast<std::size_t>(frames), 0);
-  counts.reported.assign(static_cast<std::size_t>(frames), false);
-  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-  for (const FrameReport& report : reports) {
-    if (report.frame < 0 || report.frame >= frames) continue;
-    const auto f = static_cast<std::size_t>(report.frame);
-    const std::int64_t blocks = BoundedBlocks(report.blocks);
-    counts.count[f] = counts.reported[f] ? std::max(counts.count[f], blocks) : blocks;
-    counts.reported[f] = true;
-    smallest = std::min(smallest, blocks);
+  bool reported(std::int64_t frame) const {
+    return frame < records_.size() && records_[frame].reported();
   }
-  // Without reports the bound does not matter: no frame is combed.
-  const std::int64_t bound = BoundedBlocks(threshold ? *threshold : smallest - 1);
-  for (std::size_t f = 0; f < counts.count.size(); ++f) {
-    if (!counts.reported[f]) counts.count[f] = bound;
+  std::int64_t count(std::int64_t frame) const {
+    return reported(frame) ? std::int64_t{records_[frame].blocks} : bound_;
   }
-  return counts;
-}
+
+ private:
+  const FrameRecords& records_;
+  std::int64_t bound_ = 0;
+};
 
 bool Predicts(int state, std::int64_t frame) {
   if (state == kInterlaced) return true;
@@ -97,23 +96,23 @@ std::string_view CadenceKindName(CadenceKind kind) {
   return "mixed";
 }
 
-std::vector<bool> JudgeCombedFrames(const std::vector<FrameReport>& reports, std::int64_t frames,
+std::vector<bool> JudgeCombedFrames(const FrameRecords& records, std::int64_t frames,
                                     std::optional<int> threshold, std::int64_t blocks_per_frame) {
   frames = std::max<std::int64_t>(frames, 0);
-  const FrameCounts counts = CollectCounts(reports, frames, threshold);
+  const FrameCounts counts(records, frames, threshold);
   const std::int64_t floor = std::max<std::int64_t>(1, blocks_per_frame * kFloorPerMille / 1000);
   const std::int64_t level =
       std::max<std::int64_t>(1, (blocks_per_frame * kCombedLevelPerMille + 500) / 1000);
   std::vector<bool> combed(static_cast<std::size_t>(frames), false);
   for (std::int64_t f = 0; f < frames; ++f) {
-    const std::int64_t count = counts.count[static_cast<std::size_t>(f)];
-    if (!counts.reported[static_cast<std::size_t>(f)] || count < floor) continue;
+    const std::int64_t count = counts.count(f);
+    if (!counts.reported(f) || count < floor) continue;
     bool dominated = false;
     std::int64_t weakest = count;
     for (std::int64_t g = std::max<std::int64_t>(0, f - kReach);
          g <= std::min(frames - 1, f + kReach); ++g) {
       if (g == f) continue;
-      const std::int64_t other = counts.count[static_cast<std::size_t>(g)];
+      const std::int64_t other = counts.count(g);
       dominated = dominated || other >= kDominatingRatio * count;
       weakest = std::min(weakest, other);
     }
@@ -159,10 +158,10 @@ std::vector<CadenceSegment> SegmentCadence(const std::vector<bool>& combed) {
   return segments;
 }
 
-std::vector<CadenceSegment> FindCadenceSegments(const std::vector<FrameReport>& reports,
-                                                std::int64_t frames, std::optional<int> threshold,
+std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std::int64_t frames,
+                                                std::optional<int> threshold,
                                                 std::int64_t blocks_per_frame) {
-  return SegmentCadence(JudgeCombedFrames(reports, frames, threshold, blocks_per_frame));
+  return SegmentCadence(JudgeCombedFrames(records, frames, threshold, blocks_per_frame));
 }
 
 }  // namespace vorlith::insight

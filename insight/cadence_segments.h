@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report_tally.h"
+#include "frame_record.h"
 
 namespace vorlith::insight {
 
@@ -50,11 +50,10 @@ struct CadenceSegment {
 //    pictures stay below and interlaced ones pass, or is at least twice the
 //    smallest count within two frames of it (a woven frame of faint
 //    material).
-// The cycle position comes from the frame number. Reports of frames outside
-// 0..frames-1 are ignored; a frame reported more than once, as happens when
-// two filters report on one clip, counts with its largest count. The order of
-// the reports does not matter.
-std::vector<bool> JudgeCombedFrames(const std::vector<FrameReport>& reports, std::int64_t frames,
+// The cycle position comes from the frame number. Each frame's record holds
+// its count (the largest, where it was reported more than once, as happens
+// when two filters report on one clip; see ReportTally).
+std::vector<bool> JudgeCombedFrames(const FrameRecords& records, std::int64_t frames,
                                     std::optional<int> threshold, std::int64_t blocks_per_frame);
 
 // Splits the judged frames into segments that cover every frame once, in
@@ -71,8 +70,8 @@ std::vector<bool> JudgeCombedFrames(const std::vector<FrameReport>& reports, std
 std::vector<CadenceSegment> SegmentCadence(const std::vector<bool>& combed);
 
 // Both steps at once.
-std::vector<CadenceSegment> FindCadenceSegments(const std::vector<FrameReport>& reports,
-                                                std::int64_t frames, std::optional<int> threshold,
+std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std::int64_t frames,
+                                                std::optional<int> threshold,
                                                 std::int64_t blocks_per_frame);
 
 }  // namespace vorlith::insight

@@ -37,25 +37,45 @@ std::optional<FrameReport> ParseReportLine(std::string_view line) {
 }
 
 void ReportTally::Count(std::string_view line) {
-  const std::optional<FrameReport> report = ParseReportLine(line);
-  if (!report) return;
-  ++reported;
-  if (report->position >= 0 && report->position < 5) {
-    ++by_position[static_cast<std::size_t>(report->position)];
-  }
-  reports.push_back(*report);
+  if (const std::optional<FrameReport> report = ParseReportLine(line)) Take(*report);
 }
 
-std::string ReportTally::Describe() const {
-  std::string text = std::to_string(reported);
+void ReportTally::Take(const FrameReport& report) {
+  if (report.frame < 0 || report.frame >= records_.size()) {
+    ++ignored_;
+    return;
+  }
+  const auto blocks = static_cast<std::uint32_t>(
+      std::min<std::int64_t>(BoundedBlocks(report.blocks), FrameRecord::kMostBlocks));
+  FrameRecord& record = records_[report.frame];
+  record.blocks = record.reported() ? std::max(record.blocks, blocks) : blocks;
+}
+
+ReportedFrames ReportTally::Reported(std::int64_t frames) const {
+  ReportedFrames reported;
+  ForEachReportedFrame(records_, frames, [&](std::int64_t frame, std::int64_t) {
+    ++reported.total;
+    ++reported.by_position[static_cast<std::size_t>(frame % 5)];
+  });
+  return reported;
+}
+
+std::string ReportTally::Describe(std::int64_t frames) const {
+  const ReportedFrames reported = Reported(frames);
+  std::string text = std::to_string(reported.total);
   text += " reported (by cycle position";
-  for (std::size_t p = 0; p < by_position.size(); ++p) {
+  for (std::size_t p = 0; p < reported.by_position.size(); ++p) {
     text += ' ';
     text += std::to_string(p);
     text += ':';
-    text += std::to_string(by_position[p]);
+    text += std::to_string(reported.by_position[p]);
   }
   text += ')';
+  if (ignored_ > 0) {
+    text += "; " + std::to_string(ignored_) +
+            (ignored_ == 1 ? " report line for a frame not asked for, ignored"
+                           : " report lines for frames not asked for, ignored");
+  }
   return text;
 }
 

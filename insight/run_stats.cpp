@@ -29,10 +29,11 @@ std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame) {
 
 void WriteStatsCsv(std::ostream& out, const RunStats& stats) {
   out << "frame,cycle_position,blocks,percent\n";
-  for (const FrameReport& report : stats.tally.reports) {
-    out << report.frame << ',' << report.position << ',' << report.blocks << ','
-        << FormatPercent(report.blocks, stats.blocks_per_frame) << '\n';
-  }
+  ForEachReportedFrame(stats.tally.records(), stats.frames,
+                       [&](std::int64_t frame, std::int64_t blocks) {
+                         out << frame << ',' << frame % 5 << ',' << blocks << ','
+                             << FormatPercent(blocks, stats.blocks_per_frame) << '\n';
+                       });
 }
 
 void WriteStatsJson(std::ostream& out, const RunStats& stats) {
@@ -43,18 +44,20 @@ void WriteStatsJson(std::ostream& out, const RunStats& stats) {
   } else {
     out << "null";
   }
-  out << ",\n  \"reported\": " << stats.tally.reported << ",\n  \"by_position\": [";
-  for (std::size_t p = 0; p < stats.tally.by_position.size(); ++p) {
-    out << (p ? ", " : "") << stats.tally.by_position[p];
+  const ReportedFrames reported = stats.tally.Reported(stats.frames);
+  out << ",\n  \"reported\": " << reported.total << ",\n  \"by_position\": [";
+  for (std::size_t p = 0; p < reported.by_position.size(); ++p) {
+    out << (p ? ", " : "") << reported.by_position[p];
   }
   out << "],\n  \"reports\": [";
   const char* separator = "\n";
-  for (const FrameReport& report : stats.tally.reports) {
-    out << separator << "    {\"frame\": " << report.frame << ", \"position\": " << report.position
-        << ", \"blocks\": " << report.blocks << '}';
-    separator = ",\n";
-  }
-  out << (stats.tally.reports.empty() ? "" : "\n  ") << "],\n  \"segments\": [";
+  ForEachReportedFrame(
+      stats.tally.records(), stats.frames, [&](std::int64_t frame, std::int64_t blocks) {
+        out << separator << "    {\"frame\": " << frame << ", \"position\": " << frame % 5
+            << ", \"blocks\": " << blocks << '}';
+        separator = ",\n";
+      });
+  out << (reported.total == 0 ? "" : "\n  ") << "],\n  \"segments\": [";
   separator = "\n";
   for (const CadenceSegment& segment : stats.segments) {
     out << separator << "    {\"first\": " << segment.first << ", \"last\": " << segment.last

@@ -18,7 +18,7 @@ struct RunStats {
   std::int64_t frames = 0;            // processed
   std::int64_t blocks_per_frame = 0;  // the blocks the scan judges in one frame
   std::optional<int> threshold;       // th, when the user gave it
-  ReportTally tally;
+  ReportTally tally;                  // filled as the report lines come
   std::vector<CadenceSegment> segments;
 };
 
@@ -27,12 +27,13 @@ struct RunStats {
 // as BoundedBlocks gives it.
 std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame);
 
-// "frame,cycle_position,blocks,percent", then a row per report in arrival
-// order.
+// "frame,cycle_position,blocks,percent", then a row per reported frame, in
+// frame order.
 void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 
 // One JSON object: input, frames, blocks_per_frame, threshold (null when not
-// given), reported, by_position, reports and segments.
+// given), reported, by_position, reports (one a reported frame, in frame
+// order) and segments. Written as it is made, whatever the run's length.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
 
 // "frames 0-299: telecine, woven at cycle positions 2 and 3",

@@ -54,12 +54,6 @@ std::int64_t TickStep(std::int64_t range, std::int64_t ticks) {
   }
 }
 
-// Reports of frames outside the run, which another filter may send, have no
-// place on the frame axis.
-bool InRun(const FrameReport& report, const RunStats& stats) {
-  return report.frame >= 0 && report.frame < stats.frames;
-}
-
 // The largest count of each cycle position among the frames of each column
 // (frames / columns of them, give or take one); -1 where none of them was
 // reported.
@@ -68,12 +62,12 @@ using ColumnPeaks = std::vector<std::array<std::int64_t, 5>>;
 ColumnPeaks PeaksByColumn(const RunStats& stats, std::int64_t columns) {
   ColumnPeaks peaks(static_cast<std::size_t>(columns));
   for (auto& column : peaks) column.fill(-1);
-  for (const FrameReport& report : stats.tally.reports) {
-    if (!InRun(report, stats)) continue;
-    auto& peak = peaks[static_cast<std::size_t>(report.frame * columns / stats.frames)]
-                      [static_cast<std::size_t>(report.frame % 5)];
-    peak = std::max(peak, BoundedBlocks(report.blocks));
-  }
+  ForEachReportedFrame(
+      stats.tally.records(), stats.frames, [&](std::int64_t frame, std::int64_t blocks) {
+        auto& peak = peaks[static_cast<std::size_t>(frame * columns / stats.frames)]
+                          [static_cast<std::size_t>(frame % 5)];
+        peak = std::max(peak, blocks);
+      });
   return peaks;
 }
 
@@ -82,9 +76,8 @@ class Plot {
   Plot(std::ostream& out, const RunStats& stats) : out_(out), stats_(stats) {
     frames_ = std::max<std::int64_t>(stats.frames, 1);
     std::int64_t top = 0;
-    for (const FrameReport& report : stats.tally.reports) {
-      if (InRun(report, stats)) top = std::max(top, BoundedBlocks(report.blocks));
-    }
+    ForEachReportedFrame(stats.tally.records(), stats.frames,
+                         [&](std::int64_t, std::int64_t blocks) { top = std::max(top, blocks); });
     if (stats.threshold) top = std::max(top, BoundedBlocks(*stats.threshold));
     count_step_ = TickStep(std::max<std::int64_t>(top, 1), 6);
     count_top_ = (std::max<std::int64_t>(top, 1) + count_step_ - 1) / count_step_ * count_step_;
@@ -134,8 +127,8 @@ class Plot {
   void Title() {
     Text(kLeft, 24,
          "Combed blocks per reported frame: " + stats_.input + " (" +
-             std::to_string(stats_.frames) + " frames, " + std::to_string(stats_.tally.reported) +
-             " reported)",
+             std::to_string(stats_.frames) + " frames, " +
+             std::to_string(stats_.tally.Reported(stats_.frames).total) + " reported)",
          "start", " font-size=\"15\" font-weight=\"bold\"");
     const std::int64_t per_column = (frames_ + kPlotColumns - 1) / kPlotColumns;
     if (per_column > 1) {
@@ -193,12 +186,12 @@ class Plot {
   void Bars() {
     const double width = static_cast<double>(kPlotColumns) / static_cast<double>(frames_);
     const double gap = width >= 4 ? width / 5 : 0;  // wide bars stand apart
-    for (const FrameReport& report : stats_.tally.reports) {
-      if (!InRun(report, stats_)) continue;
-      const double top = Y(BoundedBlocks(report.blocks));
-      Rect(X(report.frame) + gap / 2, top, width - gap, std::max(kTop + kPlotHeight - top, 1.0),
-           kPositionColours[static_cast<std::size_t>(report.frame % 5)]);
-    }
+    ForEachReportedFrame(
+        stats_.tally.records(), stats_.frames, [&](std::int64_t frame, std::int64_t blocks) {
+          const double top = Y(blocks);
+          Rect(X(frame) + gap / 2, top, width - gap, std::max(kTop + kPlotHeight - top, 1.0),
+               kPositionColours[static_cast<std::size_t>(frame % 5)]);
+        });
   }
 
   void PeakLines() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "unfinished_files.h"
+
 namespace vorlith::platform {
 
 // Each returns the descriptor, or -1 with errno set (LastSystemError tells
@@ -37,7 +39,9 @@ ClosedStandardStreams OpenClosedStandardStreams();
 // as a temporary file in the same directory, which Commit renames over the
 // name once everything is written; until then the file under the name is
 // exactly what it was, and a run that fails or is interrupted removes the
-// temporary file (the destructor does so unless Commit succeeded). The
+// temporary file (the destructor does so unless Commit succeeded), and the
+// temporary file is registered as unfinished for as long as it may exist,
+// so that a second request to stop removes it too (stop_request.h). The
 // replacement keeps the permissions of the file it replaces. Anything else
 // that can be opened for writing (a device such as /dev/null, a named pipe)
 // is written in place, since it cannot be renamed over.
@@ -64,9 +68,10 @@ class OutputFile {
   // Closes the descriptor and removes the temporary file, if any.
   void Abandon();
 
-  std::string path_;       // as given, for messages
-  std::string target_;     // the file the name leads to
-  std::string temporary_;  // empty when writing in place
+  std::string path_;           // as given, for messages
+  std::string target_;         // the file the name leads to
+  std::string temporary_;      // empty when writing in place
+  UnfinishedFile unfinished_;  // temporary_, from before it is made until it is gone
   int fd_ = -1;
 };
 

@@ -93,11 +93,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   }
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = TemporaryNameFor(target_);
+    unfinished_.Register(temporary_);
     // 0666 as for any new file: the umask decides, as it would have.
     fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      const SystemError error = LastSystemError();
-      temporary_.clear();
+    if (fd_ >= 0) break;
+    const SystemError error = LastSystemError();
+    unfinished_.Withdraw();
+    temporary_.clear();
+    if (error.number != EEXIST || attempt == 100) {
       Fail(path, "cannot create a temporary file in " + DirectoryOf(target_), error);
     }
   }
@@ -135,6 +138,7 @@ void OutputFile::Commit() {
     Abandon();
     Fail(path_, "cannot put the new file in place", error);
   }
+  unfinished_.Withdraw();
   temporary_.clear();
   SyncDirectory(DirectoryOf(target_));
 }
@@ -143,6 +147,7 @@ void OutputFile::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  unfinished_.Withdraw();
   temporary_.clear();
 }
 

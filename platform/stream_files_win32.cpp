@@ -52,6 +52,24 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// A new file for writing, or -1 with errno set (EEXIST when the name is
+// taken). Unlike _open's, the file may be removed while it is open: a
+// second request to stop removes it from another thread while the run
+// still writes it (stop_request_win32.cpp).
+int CreateTemporary(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EINVAL;
+    _doserrno = error;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
 }  // namespace
 
 ClosedStandardStreams OpenClosedStandardStreams() {
@@ -83,11 +101,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   }
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = TemporaryNameFor(target_);
-    fd_ = _open(temporary_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                _S_IREAD | _S_IWRITE);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      const SystemError error = LastSystemError();
-      temporary_.clear();
+    unfinished_.Register(temporary_);
+    fd_ = CreateTemporary(temporary_);
+    if (fd_ >= 0) break;
+    const SystemError error = LastSystemError();
+    unfinished_.Withdraw();
+    temporary_.clear();
+    if (error.number != EEXIST || attempt == 100) {
       Fail(path, "cannot create a temporary file in " + DirectoryOf(target_), error);
     }
   }
@@ -112,6 +132,7 @@ void OutputFile::Commit() {
     throw std::runtime_error(path_ + ": cannot put the new file in place (Windows error " +
                              std::to_string(reason) + ")");
   }
+  unfinished_.Withdraw();
   temporary_.clear();
 }
 
@@ -119,6 +140,7 @@ void OutputFile::Abandon() {
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) _unlink(temporary_.c_str());
+  unfinished_.Withdraw();
   temporary_.clear();
 }
 

@@ -58,6 +58,11 @@ void DebugChannelListener::Progress(std::int64_t done, std::int64_t total) {
   DrawProgress();
 }
 
+void DebugChannelListener::AdmitFrames(std::int64_t frames) {
+  std::lock_guard lock(terminal_);
+  tally_.AdmitFrames(frames);
+}
+
 void DebugChannelListener::Say(const std::string& line) {
   const std::string bytes = line + "\n";
   std::lock_guard lock(terminal_);

@@ -35,8 +35,9 @@ class DebugStringCapture;
 
 class DebugChannelListener {
  public:
-  // `progress` asks for the progress line (shown only on a terminal).
-  explicit DebugChannelListener(bool progress);
+  // `progress` asks for the progress line (shown only on a terminal). The
+  // report lines are counted into `tally`, which must outlive the listener.
+  DebugChannelListener(bool progress, insight::ReportTally& tally);
   ~DebugChannelListener();
   DebugChannelListener(const DebugChannelListener&) = delete;
   DebugChannelListener& operator=(const DebugChannelListener&) = delete;
@@ -45,9 +46,12 @@ class DebugChannelListener {
   void Progress(std::int64_t done, std::int64_t total);
   // Writes a line of the runner's own to the real standard error.
   void Say(const std::string& line);
-  // Restores standard error, waits for the last bytes, and gives the tally.
-  // Afterwards Say writes straight to standard error.
-  insight::ReportTally Finish();
+  // From now on report lines of frames 0 to frames - 1 are counted (see
+  // insight::ReportTally::AdmitFrames).
+  void AdmitFrames(std::int64_t frames);
+  // Restores standard error and waits for the last bytes: the tally is
+  // complete. Afterwards Say writes straight to standard error.
+  void Finish();
 
  private:
   // Takes bytes from the channel, on any thread: whole lines are counted
@@ -73,7 +77,7 @@ class DebugChannelListener {
   std::string pending_;  // bytes of a line not yet ended; guarded by terminal_
   std::int64_t started_ns_ = NowNs();
   std::int64_t drawn_ns_ = 0;
-  insight::ReportTally tally_;
+  insight::ReportTally& tally_;  // guarded by terminal_ while listening
 #if defined(_WIN32)
   std::unique_ptr<DebugStringCapture> capture_;
 #else

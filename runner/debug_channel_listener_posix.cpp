@@ -11,7 +11,8 @@
 
 namespace vorlith::runner {
 
-DebugChannelListener::DebugChannelListener(bool progress) {
+DebugChannelListener::DebugChannelListener(bool progress, insight::ReportTally& tally)
+    : tally_(tally) {
   // Neither the pipe nor the saved standard error may reach a program that
   // a plugin starts: a child holding the write end would keep the reader
   // from ever seeing the pipe's end.
@@ -37,8 +38,8 @@ DebugChannelListener::DebugChannelListener(bool progress) {
 
 DebugChannelListener::~DebugChannelListener() { Finish(); }
 
-insight::ReportTally DebugChannelListener::Finish() {
-  if (real_stderr_ < 0) return tally_;
+void DebugChannelListener::Finish() {
+  if (real_stderr_ < 0) return;
   EndProgress();
   // With the last write end gone, the reader sees the end of the pipe.
   std::fflush(stderr);
@@ -48,7 +49,6 @@ insight::ReportTally DebugChannelListener::Finish() {
   close(read_end_);
   close(real_stderr_);
   real_stderr_ = -1;
-  return tally_;
 }
 
 void DebugChannelListener::Pass() {

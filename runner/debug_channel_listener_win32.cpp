@@ -23,7 +23,8 @@ bool ConsoleTakesControlSequences(int fd) {
 
 }  // namespace
 
-DebugChannelListener::DebugChannelListener(bool progress) {
+DebugChannelListener::DebugChannelListener(bool progress, insight::ReportTally& tally)
+    : tally_(tally) {
   // The lines pass on exactly as sent: in text mode every line feed would
   // gain a carriage return.
   std::fflush(stderr);
@@ -38,13 +39,12 @@ DebugChannelListener::DebugChannelListener(bool progress) {
 
 DebugChannelListener::~DebugChannelListener() { Finish(); }
 
-insight::ReportTally DebugChannelListener::Finish() {
-  if (real_stderr_ < 0) return tally_;
+void DebugChannelListener::Finish() {
+  if (real_stderr_ < 0) return;
   EndProgress();
   capture_->Stop();  // every line sent so far has been passed on
   PassRest();
   real_stderr_ = -1;
-  return tally_;
 }
 
 }  // namespace vorlith::runner

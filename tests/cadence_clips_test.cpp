@@ -140,15 +140,16 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   EXPECT_EQ(FileText(ffmpeg_errors), "");
 
   // Standard error: the report lines, the summary, then one line a segment.
-  insight::ReportTally tally;
+  std::vector<insight::FrameReport> reports;
   std::vector<std::string> segment_lines;
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) {
-    tally.Count(line);
+    if (const auto report = insight::ParseReportLine(line)) reports.push_back(*report);
     if (line.rfind("  frames ", 0) == 0) segment_lines.push_back(line.substr(2));
   }
   if (c.th == -1) {
-    ASSERT_EQ(tally.reported, c.frames) << "every frame is reported at th=-1";
+    ASSERT_EQ(static_cast<std::int64_t>(reports.size()), c.frames)
+        << "every frame is reported at th=-1";
   }
   std::vector<std::string> expected_lines;
   for (const CadenceSegment& segment : c.expected) {
@@ -167,7 +168,7 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   std::string row;
   ASSERT_TRUE(std::getline(csv, row));
   EXPECT_EQ(row, "frame,cycle_position,blocks,percent");
-  for (const insight::FrameReport& report : tally.reports) {
+  for (const insight::FrameReport& report : reports) {
     ASSERT_TRUE(std::getline(csv, row));
     EXPECT_EQ(row.substr(0, row.rfind(',')), std::to_string(report.frame) + "," +
                                                  std::to_string(report.position) + "," +

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "report_tally.h"
+
 namespace vorlith::insight {
 
 void PrintTo(const CadenceSegment& s, std::ostream* os) {
@@ -58,6 +60,20 @@ std::vector<FrameReport> Reports(const std::string& pattern, int th) {
   return reports;
 }
 
+// The records of `reports` over a run of `frames` frames, as framehost's
+// tally keeps them.
+ReportTally Tally(const std::vector<FrameReport>& reports, std::int64_t frames) {
+  ReportTally tally;
+  tally.AdmitFrames(frames);
+  for (const FrameReport& report : reports) tally.Take(report);
+  return tally;
+}
+
+std::vector<CadenceSegment> Segments(const std::vector<FrameReport>& reports, std::int64_t frames,
+                                     std::optional<int> threshold, std::int64_t blocks_per_frame) {
+  return FindCadenceSegments(Tally(reports, frames).records(), frames, threshold, blocks_per_frame);
+}
+
 std::int64_t Frames(const std::string& pattern) {
   return static_cast<std::int64_t>(pattern.size()) -
          std::count(pattern.begin(), pattern.end(), ' ');
@@ -89,9 +105,8 @@ class CadenceSegments : public ::testing::TestWithParam<SegmentCase> {};
 TEST_P(CadenceSegments, FollowTheCadence) {
   const SegmentCase& c = GetParam();
   const std::vector<FrameReport> reports = Reports(c.pattern, c.th);
-  EXPECT_EQ(FindCadenceSegments(reports, Frames(c.pattern), c.th, kBlocks), c.expected)
-      << "th given";
-  EXPECT_EQ(FindCadenceSegments(reports, Frames(c.pattern), std::nullopt, kBlocks), c.expected)
+  EXPECT_EQ(Segments(reports, Frames(c.pattern), c.th, kBlocks), c.expected) << "th given";
+  EXPECT_EQ(Segments(reports, Frames(c.pattern), std::nullopt, kBlocks), c.expected)
       << "th not given";
 }
 
@@ -154,7 +169,7 @@ TEST(CadenceSegments, FindEveryPhase) {
   for (int phase = 0; phase < 5; ++phase) {
     std::string cycle = ".....";
     cycle[phase] = cycle[(phase + 1) % 5] = 'W';
-    EXPECT_EQ(FindCadenceSegments(Reports(Repeat(cycle, 6), -1), 30, -1, kBlocks),
+    EXPECT_EQ(Segments(Reports(Repeat(cycle, 6), -1), 30, -1, kBlocks),
               (std::vector<CadenceSegment>{{0, 29, kTelecine, phase}}))
         << cycle;
   }
@@ -168,7 +183,7 @@ TEST(CadenceSegments, AFrameDominatedByAWovenNeighbourIsClean) {
     const bool woven = f % 5 == 2 || f % 5 == 3;
     reports.push_back({f, f % 5, woven ? 900 : 200});
   }
-  const std::vector<bool> combed = JudgeCombedFrames(reports, 30, -1, kBlocks);
+  const std::vector<bool> combed = JudgeCombedFrames(Tally(reports, 30).records(), 30, -1, kBlocks);
   for (std::int64_t f = 0; f < 30; ++f) {
     EXPECT_EQ(combed[static_cast<std::size_t>(f)], f % 5 == 2 || f % 5 == 3) << f;
   }
@@ -179,33 +194,37 @@ TEST(CadenceSegments, AFrameDominatedByAWovenNeighbourIsClean) {
 TEST(CadenceSegments, TakeReportsInAnyOrderOnce) {
   const std::string pattern = Repeat("..WW.", 8) + Repeat("IIIII", 4);
   std::vector<FrameReport> reports = Reports(pattern, 80);
-  const std::vector<CadenceSegment> expected = FindCadenceSegments(reports, 60, 80, kBlocks);
+  const std::vector<CadenceSegment> expected = Segments(reports, 60, 80, kBlocks);
   ASSERT_EQ(expected.size(), 2u);
   std::reverse(reports.begin(), reports.end());
   reports.push_back({12, 2, 95});     // again, lower: the larger count holds
   reports.push_back({14, 4, 81});     // a clean frame reported once more
   reports.push_back({60, 0, 5000});   // past the last frame processed
   reports.push_back({-3, -3, 5000});  // before the first
-  EXPECT_EQ(FindCadenceSegments(reports, 60, 80, kBlocks), expected);
+  EXPECT_EQ(Segments(reports, 60, 80, kBlocks), expected);
+  // Records past the frames processed (a frame asked for whose run then
+  // failed) are not read.
+  const ReportTally longer = Tally(reports, 61);
+  EXPECT_EQ(FindCadenceSegments(longer.records(), 60, 80, kBlocks), expected);
 }
 
 TEST(CadenceSegments, ShortRuns) {
-  EXPECT_TRUE(FindCadenceSegments({}, 0, std::nullopt, kBlocks).empty());
-  EXPECT_TRUE(FindCadenceSegments({{0, 0, 400}}, 0, -1, kBlocks).empty());
-  EXPECT_EQ(FindCadenceSegments({{0, 0, 400}}, 1, -1, kBlocks),
+  EXPECT_TRUE(Segments({}, 0, std::nullopt, kBlocks).empty());
+  EXPECT_TRUE(Segments({{0, 0, 400}}, 0, -1, kBlocks).empty());
+  EXPECT_EQ(Segments({{0, 0, 400}}, 1, -1, kBlocks),
             (std::vector<CadenceSegment>{{0, 0, kInterlaced, 0}}));
-  EXPECT_EQ(FindCadenceSegments({}, 3, std::nullopt, kBlocks),
+  EXPECT_EQ(Segments({}, 3, std::nullopt, kBlocks),
             (std::vector<CadenceSegment>{{0, 2, kProgressive, 0}}));
   // Counts no plugin sends, taken without overflow (the sanitizer build
   // would stop here).
   const std::vector<CadenceSegment> wild =
-      FindCadenceSegments({{0, 0, std::numeric_limits<std::int64_t>::max()}, {1, 1, -1}}, 2,
-                          std::numeric_limits<int>::min(), kBlocks);
+      Segments({{0, 0, std::numeric_limits<std::int64_t>::max()}, {1, 1, -1}}, 2,
+               std::numeric_limits<int>::min(), kBlocks);
   ASSERT_FALSE(wild.empty());
   EXPECT_EQ(wild.front().first, 0);
   EXPECT_EQ(wild.back().last, 1);
   // Frames too short to judge any block.
-  EXPECT_EQ(FindCadenceSegments({{0, 0, 0}, {1, 1, 0}}, 2, -1, 0),
+  EXPECT_EQ(Segments({{0, 0, 0}, {1, 1, 0}}, 2, -1, 0),
             (std::vector<CadenceSegment>{{0, 1, kProgressive, 0}}));
 }
 

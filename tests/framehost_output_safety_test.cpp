@@ -227,6 +227,70 @@ TEST_P(StoppedRun, ReportsWhatWasDoneAndKeepsTheOutput) {
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun,
                          ::testing::Values(StopCase{SIGINT, 130}, StopCase{SIGTERM, 143}));
 
+// A second Ctrl-C ends the run at once, whatever it is doing, and removes
+// the temporary file of every output still being written.
+struct SecondStopCase {
+  const char* name;
+  std::string script;  // leaves framehost's exit status as its own
+  std::string said;    // on standard error, by framehost or the script
+  std::vector<std::string> left;
+};
+
+void PrintTo(const SecondStopCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondStop : public Framehost, public ::testing::WithParamInterface<SecondStopCase> {};
+
+TEST_P(SecondStop, EndsTheRunAndLeavesNoTemporaryFile) {
+  const std::string bytes = ReadFile(ExampleClip(4));
+  WriteFile(Path("out.y4m"), kPrecious);
+  const ProcessResult run = Shell("cd \"$DIR\" && " + GetParam().script);
+  EXPECT_EQ(run.exit_status, 130) << run.err;
+  EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+  EXPECT_EQ(DirectoryNames(), GetParam().left);
+  EXPECT_EQ(ReadFile(Path("out.y4m")), kPrecious);
+}
+
+// Waits (up to 20 s) until framehost has made `count` temporary files.
+std::string UntilTemporaryFiles(int count) {
+  return "i=0; while [ \"$(ls | grep -c '\\.part$')\" -lt " + std::to_string(count) +
+         " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SecondStop,
+    ::testing::Values(
+        // Blocked writing a frame to a pipe nobody reads: the first stop
+        // lets the write go on, the second ends it.
+        SecondStopCase{"while_a_write_waits",
+                       std::string("mkfifo frames || exit 1\n"
+                                   "\"$FRAMEHOST\" example.y4m -o - --stats s --plot p.svg "
+                                   ">frames 2>err & framehost=$!\n"
+                                   "exec 3<frames\n") +
+                           UntilTemporaryFiles(3) +
+                           "sleep 0.2; kill -INT $framehost; sleep 0.2; kill -INT $framehost\n"
+                           "wait $framehost; status=$?\n"
+                           "exec 3<&-; rm frames; cat err >&2; exit $status",
+                       "",
+                       {"err", "example.y4m", "out.y4m"}},
+        // Stopped while its input stalls, the run removes its temporary
+        // files; a second stop comes as it removes the first of the four.
+        SecondStopCase{
+            "as_the_first_temporary_file_is_removed",
+            std::string("mkfifo stalled || exit 1\n"
+                        "(head -c 1000 example.y4m; exec sleep 60) >stalled 2>/dev/null & "
+                        "feeder=$!\n"
+                        "LD_PRELOAD=\"") +
+                SECOND_STOP_ON_UNLINK_PATH +
+                "\" ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" \"$FRAMEHOST\" "
+                "stalled -o out.y4m --stats s --plot p.svg 2>err & framehost=$!\n" +
+                UntilTemporaryFiles(4) +
+                "kill -INT $framehost; wait $framehost; status=$?\n"
+                "kill $feeder; rm stalled; cat err >&2; exit $status",
+            "interrupted after 0 frames, 0 reported (by cycle position 0:0 1:0 2:0 3:0 4:0)\n"
+            "second stop\n",
+            {"err", "example.y4m", "out.y4m"}}),
+    [](const ::testing::TestParamInfo<SecondStopCase>& info) { return info.param.name; });
+
 // Runs framehost with its standard error on a terminal and returns what the
 // terminal received. Its standard input is fed `pieces` a few milliseconds
 // apart, so that the lines framehost passes on while it waits are drawn

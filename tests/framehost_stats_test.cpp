@@ -1,7 +1,12 @@
-// framehost's --stats and --plot: where the files go, standard output, and
-// that a failed run leaves earlier ones as they were.
+// framehost's --stats and --plot: where the files go, standard output, that
+// a run writes no file it was not asked for, that two names of one file are
+// refused, and that a failed run leaves earlier ones as they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,117 @@ TEST_F(Framehost, RefusesOutputsThatWouldCollide) {
     EXPECT_EQ(Lines(run.err).front(), "framehost: " + c.message);
   }
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"example.y4m"}));
+}
+
+// The names in `dir`, sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct AskedCase {
+  const char* name;
+  std::string args;                  // after INPUT, for sh
+  std::vector<std::string> written;  // the names in the working directory afterwards
+};
+
+void PrintTo(const AskedCase& c, std::ostream* os) { *os << c.name; }
+
+class WrittenFiles : public Framehost, public ::testing::WithParamInterface<AskedCase> {};
+
+// Run from an empty working directory, on a y4m clip and on an encoded
+// file, framehost leaves there exactly the files it was asked for.
+TEST_P(WrittenFiles, AreExactlyThoseAskedFor) {
+  const AskedCase& c = GetParam();
+  std::filesystem::create_directory(Path("in"));
+  std::filesystem::rename(ExampleClip(10), Path("in/clip.y4m"));
+  std::vector<std::string> inputs{"clip.y4m"};
+  if (FRAMEHOST_READS_VIDEO_FILES &&
+      Shell("command -v ffmpeg >/dev/null && exec ffmpeg -v error -i \"$DIR/in/clip.y4m\" "
+            "-c:v ffv1 \"$DIR/in/clip.mkv\"")
+              .exit_status == 0) {
+    inputs.push_back("clip.mkv");
+  }
+  for (const std::string& input : inputs) {
+    std::filesystem::remove_all(Path("run"));
+    std::filesystem::create_directory(Path("run"));
+    const ProcessResult run =
+        Shell("cd \"$DIR/run\" && exec \"$FRAMEHOST\" --quiet ../in/" + input + " " + c.args);
+    ASSERT_EQ(run.exit_status, 0) << input << ": " << run.err;
+    EXPECT_EQ(NamesIn(Path("run")), c.written) << input;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrittenFiles,
+    ::testing::Values(AskedCase{"no_outputs", "", {}},
+                      AskedCase{"frames", "-o out.y4m", {"out.y4m"}},
+                      AskedCase{"frames_to_stdout", "-o - >/dev/null", {}},
+                      AskedCase{
+                          "stats_and_plot", "--stats s --plot p.svg", {"p.svg", "s.csv", "s.json"}},
+                      AskedCase{"stats_to_stdout", "--stats - >/dev/null", {}},
+                      AskedCase{"plot_to_stdout_with_stats",
+                                "--plot - --stats s.json >/dev/null",
+                                {"s.csv", "s.json"}}),
+    [](const ::testing::TestParamInfo<AskedCase>& info) { return info.param.name; });
+
+// A run that writes nothing needs no right to write where it runs. Root may
+// write into any directory, so as root the run is made as nobody.
+TEST_F(Framehost, ARunWithoutOutputsNeedsNoWritableDirectory) {
+  WriteFile(Path("clip.y4m"), ProgressiveStream(16, 16, 3));
+  std::filesystem::create_directory(Path("read_only"));
+  ASSERT_EQ(chmod(Path("read_only").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  std::string as_user;
+  if (geteuid() == 0) {
+    if (Shell("command -v setpriv >/dev/null").exit_status != 0) {
+      GTEST_SKIP() << "running as root without setpriv: no directory is read-only to root";
+    }
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const ProcessResult check = Shell("cd \"$DIR/read_only\" && exec " + as_user + "touch x");
+  ASSERT_NE(check.exit_status, 0) << "the directory is writable after all";
+  const ProcessResult run =
+      Shell("cd \"$DIR/read_only\" && exec " + as_user + "\"$FRAMEHOST\" ../clip.y4m th=-1");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Lines(run.err).back(), "  frames 0-2: progressive");
+  EXPECT_TRUE(NamesIn(Path("read_only")).empty());
+}
+
+// Outputs are told apart by the file they lead to, not by their spelling:
+// of two names of one file only the last output would be left.
+TEST_F(Framehost, RefusesTwoOutputsThatAreOneFileHoweverSpelled) {
+  const std::string clip = ExampleClip(2);
+  WriteFile(Path("kept.svg"), "earlier");
+  std::filesystem::create_hard_link(Path("kept.svg"), Path("hard.svg"));
+  std::filesystem::create_symlink("kept.svg", Path("symbolic.svg"));
+  std::filesystem::create_directory_symlink(".", Path("here"));
+  const std::vector<std::string> before = DirectoryNames();
+  const std::string base = std::filesystem::path(dir_).filename().string();
+  const struct {
+    std::string args;
+    std::string first, second;
+  } cases[] = {
+      {"--stats ./out --plot out.json", "./out.json", "out.json"},
+      {"--stats out.csv --plot \"$DIR//out.csv\"", "out.csv", dir_ + "//out.csv"},
+      {"-o here/new.y4m --plot new.y4m", "here/new.y4m", "new.y4m"},
+      {"--stats ../" + base + "/s --plot s.csv", "../" + base + "/s.csv", "s.csv"},
+      {"-o kept.svg --plot hard.svg", "kept.svg", "hard.svg"},
+      {"--plot symbolic.svg -o kept.svg", "kept.svg", "symbolic.svg"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Shell("cd \"$DIR\" && exec \"$FRAMEHOST\" example.y4m " + c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.args << ": " << run.err;
+    EXPECT_EQ(Lines(run.err).front(),
+              "framehost: " + c.first + " and " + c.second + " are one file, named for two outputs")
+        << c.args;
+  }
+  EXPECT_EQ(DirectoryNames(), before);
+  EXPECT_EQ(ReadFile(Path("kept.svg")), "earlier");
 }
 
 TEST_F(Framehost, AFailedRunLeavesEarlierStatsAndPlotAsTheyWere) {

@@ -40,6 +40,7 @@ RunStats SmallRun() {
   stats.frames = 12;
   stats.blocks_per_frame = 5310;
   stats.threshold = 80;
+  stats.tally.AdmitFrames(stats.frames);
   for (const char* line : {"\r2 frame=2 --- Blocks=400", "\r3 frame=3 --- Blocks=81",
                            "not a report", "\r4 frame=9 --- Blocks=5310"}) {
     stats.tally.Count(line);

@@ -1,5 +1,5 @@
-// framehost's command line, the typing of NAME=VALUE arguments by the
-// registered signature, and the reading of report lines.
+// framehost's command line, and the typing of NAME=VALUE arguments by the
+// registered signature.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "command_line.h"
-#include "report_tally.h"
 #include "script_arguments.h"
 
 namespace vorlith::testing {
@@ -111,22 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{{{"th", ""}}, "th= is not a valid int" + kAccepted},
                       TypingCase{{{"show", "yes"}}, "show=yes is not a valid bool" + kAccepted},
                       TypingCase{{{"th", "1"}, {"th", "2"}}, "th given twice"}));
-
-TEST(ReportTally, CountsReportLinesByCyclePosition) {
-  insight::ReportTally tally;
-  for (const char* line :
-       {"\r2 frame=7 --- Blocks=100", "\r3 frame=8 --- Blocks=81", "\r2 frame=12 --- Blocks=90",
-        "\r0 frame=-5 --- Blocks=90", "\r-2 frame=-7 --- Blocks=90", "some other output",
-        "\r2 frame=7 --- Blocks=100 and more", "2 frame=7 --- Blocks=100"}) {
-    tally.Count(line);
-  }
-  EXPECT_EQ(tally.reported, 5);
-  EXPECT_EQ(tally.Describe(), "5 reported (by cycle position 0:1 1:0 2:2 3:1 4:0)");
-  // Every report is kept as it came, out-of-range positions included.
-  const std::vector<insight::FrameReport> kept = {
-      {7, 2, 100}, {8, 3, 81}, {12, 2, 90}, {-5, 0, 90}, {-7, -2, 90}};
-  EXPECT_EQ(tally.reports, kept);
-}
 
 }  // namespace
 }  // namespace vorlith::testing

@@ -29,11 +29,11 @@ RunStats JoinedRun() {
   stats.frames = 60;
   stats.blocks_per_frame = 5310;
   stats.threshold = 80;
+  stats.tally.AdmitFrames(stats.frames);
   for (std::int64_t f = 0; f < 60; ++f) {
     const bool woven = f >= 40 || f % 5 == 2 || f % 5 == 3;
-    if (woven) stats.tally.reports.push_back({f, f % 5, 300 + f});
+    if (woven) stats.tally.Take({f, f % 5, 300 + f});
   }
-  stats.tally.reported = static_cast<std::int64_t>(stats.tally.reports.size());
   stats.segments = {{0, 39, CadenceKind::kTelecine, 2}, {40, 59, CadenceKind::kInterlaced, 0}};
   return stats;
 }
@@ -103,8 +103,9 @@ TEST(SvgPlot, ALongClipKeepsEachColumnsPeak) {
   stats.input = "long.y4m";
   stats.frames = 100000;
   stats.blocks_per_frame = 5310;
-  for (std::int64_t f = 0; f < stats.frames; f += 5) stats.tally.reports.push_back({f, 0, 10});
-  stats.tally.reports.push_back({50002, 2, 5000});
+  stats.tally.AdmitFrames(stats.frames);
+  for (std::int64_t f = 0; f < stats.frames; f += 5) stats.tally.Take({f, 0, 10});
+  stats.tally.Take({50002, 2, 5000});
   stats.segments = {{0, 99999, CadenceKind::kProgressive, 0}};
   const std::string svg = Svg(stats);
 

@@ -1,5 +1,7 @@
 #include "allocation_counter.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 namespace {
 
 std::atomic<std::int64_t> g_live{0};
+std::atomic<std::int64_t> g_live_bytes{0};
+std::atomic<std::int64_t> g_peak_bytes{0};
 
 void* Allocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;
@@ -17,12 +21,17 @@ void* Allocate(std::size_t size, std::size_t alignment) {
           : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
   if (memory == nullptr) throw std::bad_alloc();
   ++g_live;
+  const std::int64_t bytes = g_live_bytes += static_cast<std::int64_t>(malloc_usable_size(memory));
+  for (std::int64_t peak = g_peak_bytes.load();
+       bytes > peak && !g_peak_bytes.compare_exchange_weak(peak, bytes);) {
+  }
   return memory;
 }
 
 void Free(void* memory) {
   if (memory == nullptr) return;
   --g_live;
+  g_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(memory));
   std::free(memory);
 }
 
@@ -31,6 +40,9 @@ void Free(void* memory) {
 namespace vorlith::testing {
 
 std::int64_t LiveAllocations() { return g_live.load(); }
+std::int64_t LiveBytes() { return g_live_bytes.load(); }
+std::int64_t PeakBytes() { return g_peak_bytes.load(); }
+void ResetPeakBytes() { g_peak_bytes = g_live_bytes.load(); }
 
 }  // namespace vorlith::testing
 

@@ -8,5 +8,11 @@
 namespace vorlith::testing {
 
 std::int64_t LiveAllocations();
+// The bytes of the live allocations (as the allocator gives them, so
+// perhaps a little more than asked for), and the most there were since the
+// last ResetPeakBytes.
+std::int64_t LiveBytes();
+std::int64_t PeakBytes();
+void ResetPeakBytes();
 
 }  // namespace vorlith::testing

@@ -1,0 +1,28 @@
+#include <io.h>
+
+#include <csignal>
+
+#include "stop_request.h"
+#include "stop_signal.h"
+
+namespace vorlith::platform {
+namespace {
+
+// Windows runs the handler on a thread of its own, while the program's
+// threads go on. The temporary files are opened so that they may be
+// removed while open (stream_files_win32.cpp): removed here, each goes when
+// the process ends and its handle is closed.
+extern "C" void OnStopSignal(int signal) {
+  TakeStopSignal(signal, [](const char* path) { _unlink(path); });
+  // Windows' C runtime puts back the default action before each call.
+  std::signal(signal, OnStopSignal);
+}
+
+}  // namespace
+
+void InstallStopHandlers() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+}  // namespace vorlith::platform

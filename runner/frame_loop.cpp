@@ -1,0 +1,42 @@
+#include "frame_loop.h"
+
+#include <string>
+
+#include "frame_planes.h"
+#include "run_error.h"
+#include "stop_request.h"
+
+namespace vorlith::runner {
+namespace {
+
+// Frame n: asked for, its report lines heard, written.
+void ProcessFrame(ClipChain& chain, int n, media::Y4mWriter* writer,
+                  DebugChannelListener& listener) {
+  listener.AdmitFrames(n + 1);
+  const PVideoFrame frame = chain.result->GetFrame(n, chain.environment.get());
+  if (!frame) {
+    throw RunError(chain.input_name + ": frame " + std::to_string(n) + ": " + chain.function->name +
+                   " returned no frame");
+  }
+  const std::string parameters = chain.source->TakeFrameParameters(n);
+  if (writer) writer->WriteFrame(host::ReadablePlanes(*frame.get()).data(), parameters);
+}
+
+}  // namespace
+
+FrameLoopEnd RunFrameLoop(ClipChain& chain, media::Y4mWriter* writer,
+                          DebugChannelListener& listener) {
+  const int total = chain.source->GetVideoInfo().num_frames;
+  FrameLoopEnd end;
+  try {
+    for (; platform::StopRequested() == 0 && chain.source->HasFrame(end.frames); ++end.frames) {
+      ProcessFrame(chain, end.frames, writer, listener);
+      listener.Progress(end.frames + 1, total);
+    }
+  } catch (...) {
+    end.failure = std::current_exception();
+  }
+  return end;
+}
+
+}  // namespace vorlith::runner

@@ -1,0 +1,24 @@
+// The files a run is asked to write, named from the command line and
+// checked before anything is read: none may be the input, and no two may be
+// one file, however they are spelled.
+#pragma once
+
+#include <string>
+
+#include "command_line.h"
+
+namespace vorlith::runner {
+
+// Each is empty when not asked for, "-" for standard output.
+struct OutputNames {
+  std::string frames;      // -o
+  std::string stats_csv;   // --stats FILE: FILE.csv (never standard output)
+  std::string stats_json;  // --stats FILE: FILE.json, or "-"
+  std::string plot;        // --plot
+};
+
+// Throws RunError for an output that is the file open on `input_fd`, and
+// UsageError for two outputs that are one file.
+OutputNames NameOutputs(const CommandLine& line, int input_fd);
+
+}  // namespace vorlith::runner

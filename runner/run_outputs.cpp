@@ -1,0 +1,119 @@
+#include "run_outputs.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <streambuf>
+
+#include "descriptor_io.h"
+#include "run_error.h"
+#include "svg_plot.h"
+#include "system_error_text.h"
+
+namespace vorlith::runner {
+namespace {
+
+// A stream buffer that writes to a descriptor a block at a time, and keeps
+// the error of the first write that failed.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(new char[kSize]) {
+    setp(buffer_.get(), buffer_.get() + kSize);
+  }
+  const std::optional<platform::SystemError>& error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+
+  bool Flush() {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    if (!error_ && size > 0 && !platform::WriteAll(fd_, pbase(), size)) {
+      error_ = platform::LastSystemError();
+    }
+    setp(buffer_.get(), buffer_.get() + kSize);
+    return !error_;
+  }
+
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  std::optional<platform::SystemError> error_;
+};
+
+std::string DisplayName(const std::string& name) { return name == "-" ? "stdout" : name; }
+
+}  // namespace
+
+Output::Output(const std::string& path, bool stdout_was_closed, const std::string& what) {
+  if (path == "-") {
+    if (stdout_was_closed) throw RunError("stdout: is closed; nowhere to write " + what);
+    return;
+  }
+  file_.emplace(path);
+}
+
+int Output::fd() const { return file_ ? file_->fd() : STDOUT_FILENO; }
+
+void Output::WriteText(const std::string& name,
+                       const std::function<void(std::ostream&)>& write) const {
+  DescriptorBuffer buffer(fd());
+  std::ostream stream(&buffer);
+  write(stream);
+  stream.flush();
+  if (buffer.error()) {
+    throw RunError(name + ": write failed: " + platform::SystemErrorText(*buffer.error()));
+  }
+}
+
+void Output::Commit() {
+  if (file_) file_->Commit();
+}
+
+RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool stdout_was_closed)
+    : names_(names) {
+  if (!names.frames.empty()) {
+    const VideoInfo& in = chain.source->GetVideoInfo();
+    const VideoInfo& out = chain.result->GetVideoInfo();
+    if (out.width != in.width || out.height != in.height || !out.IsYV12()) {
+      throw RunError(DisplayName(names.frames) + ": " + chain.function->name +
+                     " returns frames of another format than the input's; cannot write them");
+    }
+    frames_.emplace(names.frames, stdout_was_closed, "the frames");
+    writer_.emplace(frames_->fd(), DisplayName(names.frames), chain.source->header());
+  }
+  if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv, stdout_was_closed, "the stats");
+  if (!names.stats_json.empty()) {
+    stats_json_.emplace(names.stats_json, stdout_was_closed, "the stats");
+  }
+  if (!names.plot.empty()) plot_.emplace(names.plot, stdout_was_closed, "the plot");
+}
+
+void RunOutputs::Finish(const insight::RunStats& stats) {
+  if (stats_csv_) {
+    stats_csv_->WriteText(DisplayName(names_.stats_csv),
+                          [&](std::ostream& out) { WriteStatsCsv(out, stats); });
+  }
+  if (stats_json_) {
+    stats_json_->WriteText(DisplayName(names_.stats_json),
+                           [&](std::ostream& out) { WriteStatsJson(out, stats); });
+  }
+  if (plot_) {
+    plot_->WriteText(DisplayName(names_.plot),
+                     [&](std::ostream& out) { WriteSvgPlot(out, stats); });
+  }
+  for (std::optional<Output>* output : {&frames_, &stats_csv_, &stats_json_, &plot_}) {
+    if (*output) (*output)->Commit();
+  }
+}
+
+}  // namespace vorlith::runner

@@ -1,0 +1,66 @@
+#include "run_summary.h"
+
+#include <cstdio>
+
+#include "analysis.h"
+#include "cadence_segments.h"
+#include "run_error.h"
+
+namespace vorlith::runner {
+namespace {
+
+// What a decoder that went on past damage has to say, or "".
+std::string DescribeDamage(const media::FrameStream::Damage& damage) {
+  std::string text;
+  const auto add = [&](std::int64_t count, const char* one, const char* many) {
+    if (count == 0) return;
+    text += text.empty() ? "" : ", ";
+    text += std::to_string(count) + (count == 1 ? one : many);
+  };
+  add(damage.frames_lost, " frame lost to decoding errors", " frames lost to decoding errors");
+  add(damage.frames_damaged, " frame decoded with errors", " frames decoded with errors");
+  add(damage.file_errors, " error in the file", " errors in the file");
+  return text;
+}
+
+}  // namespace
+
+void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames) {
+  const VideoInfo& video = chain.source->GetVideoInfo();
+  stats.input = chain.input_name;
+  stats.frames = frames;
+  stats.blocks_per_frame = ScanGridOf(video.width, video.height).blocks;
+  stats.threshold = chain.GivenThreshold();
+  stats.segments = FindCadenceSegments(stats.tally.records(), stats.frames, stats.threshold,
+                                       stats.blocks_per_frame);
+}
+
+void SayInterrupted(const std::string& input_name, int frames, const insight::ReportTally& tally,
+                    bool quiet) {
+  std::fprintf(stderr, "framehost: %s: interrupted after %d frames", input_name.c_str(), frames);
+  if (!quiet) std::fprintf(stderr, ", %s", tally.Describe(frames).c_str());
+  std::fputc('\n', stderr);
+}
+
+void SaySummary(const insight::RunStats& stats, const media::FrameStream& stream) {
+  std::string summary =
+      std::to_string(stats.frames) + " frames processed, " + stats.tally.Describe(stats.frames);
+  if (stream.rate_varied()) {
+    const media::Y4mRatio rate = *stream.header().frame_rate;
+    summary += "; the frame rate varied, taken as its average " + std::to_string(rate.numerator) +
+               ":" + std::to_string(rate.denominator);
+  }
+  std::fprintf(stderr, "framehost: %s: %s\n", stats.input.c_str(), summary.c_str());
+  for (const insight::CadenceSegment& segment : stats.segments) {
+    std::fprintf(stderr, "  %s\n", DescribeSegment(segment).c_str());
+  }
+}
+
+void RefuseDamage(const std::string& input_name, const media::FrameStream& stream, bool wrote) {
+  const media::FrameStream::Damage damage = stream.damage();
+  if (!damage.any()) return;
+  throw RunError(input_name + ": " + DescribeDamage(damage) + "; the analysis is incomplete" +
+                 (wrote ? ", and no output was written" : ""));
+}
+
+}  // namespace vorlith::runner

@@ -1,0 +1,31 @@
+// What a run says when it ends: the summary of a finished run with its
+// cadence segments, the line of a stopped one, and why a damaged file's
+// analysis is refused.
+#pragma once
+
+#include <string>
+
+#include "clip_chain.h"
+#include "frame_stream.h"
+#include "run_stats.h"
+
+namespace vorlith::runner {
+
+// Fills in what the run learnt, once its `frames` frames are done: the
+// input, the frame size and threshold, and the cadence segments.
+void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames);
+
+// "framehost: NAME: interrupted after N frames, ..." on standard error;
+// without the tally when `quiet`.
+void SayInterrupted(const std::string& input_name, int frames, const insight::ReportTally& tally,
+                    bool quiet);
+
+// The summary and a line a segment, on standard error.
+void SaySummary(const insight::RunStats& stats, const media::FrameStream& stream);
+
+// Throws RunError when the stream was damaged: its analysis must not pass
+// for a clean one's, nor its frames for the whole clip. `wrote` says
+// whether outputs were asked for, which are then not written.
+void RefuseDamage(const std::string& input_name, const media::FrameStream& stream, bool wrote);
+
+}  // namespace vorlith::runner
