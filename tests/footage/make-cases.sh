@@ -188,7 +188,12 @@ run_chain() { # run_chain MODE OUT LOG INPUT-ARGS...
     local make=(ffmpeg -v error -y "$@" "${filter[@]}" -f yuv4mpegpipe -)
     local encode=(x264 --quiet "${encode_args[@]}" --demuxer y4m -o "$out" -)
     { quoted "${make[@]}"; echo "| $(quoted "${encode[@]}")"; } >>"$log"
-    "${make[@]}" | "${encode[@]}"
+    # x264 tells its progress whatever it is asked: only a failure's words matter.
+    if ! "${make[@]}" | "${encode[@]}" 2>"$out.log"; then
+      cat "$out.log" >&2
+      die "x264 failed on $out"
+    fi
+    rm -f "$out.log"
   fi
 }
 
