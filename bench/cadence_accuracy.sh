@@ -23,7 +23,7 @@
 # build, built first); --tools DIR takes footage_truth and cadence_scorer
 # from DIR (default: built in this tree's release build); --out keeps
 # framehost's stats and standard error for each case in DIR; --details lists
-# the frames labelled wrong; --check also checks the targets (label accuracy
+# the frames labelled wrong and the segments of a wrong field order; --check also checks the targets (label accuracy
 # at least 0.99, right field orders, woven accuracy at least idet's, soft
 # telecine told) and exits 1 when one is missed, or 77 when the footage
 # cannot be fetched (outside CI). ARGS go to framehost (e.g. th=-1).

@@ -91,6 +91,9 @@ TEST(CadenceScore, JudgesLabelsWovenFramesAndFieldOrders) {
     EXPECT_DOUBLE_EQ(score.idet_woven_accuracy, 14.0 / 20) << a.name;
     EXPECT_EQ(score.field_order_right, a.orders_right) << a.name;
     EXPECT_EQ(score.field_order_segments, a.orders_judged) << a.name;
+    EXPECT_EQ(score.field_order_misses.size(),
+              static_cast<std::size_t>(a.orders_judged - a.orders_right))
+        << a.name;
     EXPECT_FALSE(score.soft_telecine_told.has_value()) << a.name;
   }
 }

@@ -111,6 +111,8 @@ void ScoreFieldOrders(const std::vector<TruthRow>& truth, const std::vector<Segm
     ++score.field_order_segments;
     if (segment.field_order && *segment.field_order == FieldOrderName(want)) {
       ++score.field_order_right;
+    } else {
+      score.field_order_misses.push_back({segment, want});
     }
   }
 }

@@ -41,6 +41,12 @@ struct LabelMiss {
   std::string given;
 };
 
+// A telecine or interlaced segment whose field order is not the truth's.
+struct FieldOrderMiss {
+  Segment segment;
+  FieldOrder truth = FieldOrder::kNone;
+};
+
 struct CaseScore {
   std::int64_t frames = 0;
   std::int64_t judged_frames = 0;  // those not within two of a true change of label
@@ -53,6 +59,7 @@ struct CaseScore {
   bool truth_has_field_order = false;
   std::optional<bool> soft_telecine_told;  // none when the case has no soft telecine
   std::vector<LabelMiss> misses;
+  std::vector<FieldOrderMiss> field_order_misses;
 };
 
 // Frames within this distance of a true change of label (kind or phase)

@@ -5,7 +5,8 @@
 // `framehost --stats BASE` writes them, and its standard error in FILE)
 // against the case's truth, with idet's verdicts beside it, and prints one
 // row of the accuracy table (--header prints the table's header). --details
-// adds the frames framehost labelled wrong; --check adds each target missed
+// adds the frames framehost labelled wrong and the segments whose field
+// order is wrong; --check adds each target missed
 // and exits 1 when one was. Exits 2 for unreadable input.
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
     for (const LabelMiss& miss : score.misses) {
       std::cout << "    frames " << miss.first << '-' << miss.last << ": " << miss.truth
                 << ", framehost " << miss.given << '\n';
+    }
+    for (const FieldOrderMiss& miss : score.field_order_misses) {
+      std::cout << "    segment " << miss.segment.first << '-' << miss.segment.last << ' '
+                << miss.segment.kind << ": field order "
+                << miss.segment.field_order.value_or("none") << ", truth "
+                << FieldOrderName(miss.truth) << '\n';
     }
   }
   if (!check) return 0;
