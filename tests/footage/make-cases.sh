@@ -66,6 +66,7 @@ if [ -z "$truth_tool" ]; then
   truth_tool="$repo/build/release/bin/footage_truth"
 fi
 [ -x "$truth_tool" ] || die "no truth tool at $truth_tool"
+truth_tool=$(realpath "$truth_tool")
 
 # The footage files by the names the cases use.
 declare -A footage_files=(
@@ -203,18 +204,18 @@ numbered_input() {
   echo "color=c=black:s=$numbered_size:r=$source_rate,trim=end_frame=$total,$(stamp 0)"
 }
 
-# The truth of the case loaded, its chain run over the numbered clip in DIR.
-make_truth() { # make_truth DIR LOG [SOURCE-Y4M]
-  local dir=$1 log=$2 source=${3:-}
-  local numbered="$dir/numbered.$ext"
+# The truth of the case loaded, its chain run over the numbered clip.
+make_truth() { # make_truth LOG [SOURCE-Y4M], in the case's directory
+  local log=$1 source=${2:-}
+  local numbered="numbered.$ext"
   run_chain numbered "$numbered" "$log" -f lavfi -i "$(numbered_input "$(total_pictures)")"
   local decode=(ffmpeg -v error -i "$numbered" -map 0:v:0 -fps_mode passthrough
                 -vf "$decoded_in_order" -f rawvideo -pix_fmt gray -)
   local truth=("$truth_tool" --parts "$(parts_spec)")
   [ -n "$source" ] && truth+=(--source "$source")
   { quoted "${decode[@]}"; echo "| $(quoted "${truth[@]}") > truth.csv"; } >>"$log"
-  "${decode[@]}" | "${truth[@]}" >"$dir/truth.csv.part"
-  mv "$dir/truth.csv.part" "$dir/truth.csv"
+  "${decode[@]}" | "${truth[@]}" >truth.csv.part
+  mv truth.csv.part truth.csv
   rm -f "$numbered"
 }
 
@@ -242,29 +243,35 @@ make_source() { # make_source OUT LOG FOOTAGE-DIR
     die "$out: $frames source pictures, the case needs $(total_pictures) (is the footage shorter?)"
 }
 
+# The commands run in the case's directory and name its files without
+# one, so that chain.txt replays there.
 make_case() { # make_case CASEFILE DIR FOOTAGE-DIR
   local case_file=$1 dir=$2 footage=$3
   load_case "$case_file"
   mkdir -p "$dir"
-  local log="$dir/chain.txt"
-  : >"$log"
-  make_source "$dir/source.y4m" "$log" "$footage"
-  run_chain real "$dir/case.$ext" "$log" -i "$dir/source.y4m"
-  make_truth "$dir" "$log" "$dir/source.y4m"
-  ffmpeg -v error -i "$dir/case.$ext" -map 0:v:0 -fps_mode passthrough \
-    -vf "$decoded_in_order,idet,metadata=mode=print:key=lavfi.idet.single.current_frame:file=-" \
-    -f null - >"$dir/idet.txt"
+  (
+    cd "$dir"
+    : >chain.txt
+    make_source source.y4m chain.txt "$footage"
+    run_chain real "case.$ext" chain.txt -i source.y4m
+    make_truth chain.txt source.y4m
+    local idet=(ffmpeg -v error -i "case.$ext" -map 0:v:0 -fps_mode passthrough -vf
+                "$decoded_in_order,idet,metadata=mode=print:key=lavfi.idet.single.current_frame:file=-"
+                -f null -)
+    { quoted "${idet[@]}"; echo "> idet.txt"; } >>chain.txt
+    "${idet[@]}" >idet.txt
+  )
 }
 
 if [ -n "$numbered_case" ]; then
   load_case "$numbered_case"
   mkdir -p "$numbered_out"
-  make_truth "$numbered_out" "$numbered_out/chain.txt"
+  (cd "$numbered_out" && make_truth chain.txt)
   exit 0
 fi
 
 # --- every case, cached -----------------------------------------------------------
-footage=$("$repo/tools/fetch-footage.sh")
+footage=$(realpath "$("$repo/tools/fetch-footage.sh")")
 if [ "${#names[@]}" -eq 0 ]; then
   for file in "$here"/cases/*.case; do names+=("$(basename "$file" .case)"); done
 fi
