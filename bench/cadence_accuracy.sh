@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# How right framehost's cadence answers are on the real-footage cases
+# (tests/footage/cases), against each case's per-frame truth, with ffmpeg
+# idet's verdicts on the same frames beside them. Prints a row per case:
+#   frames       the case's frames
+#   label        the fraction of frames whose kind (and telecine phase) the
+#                segments of `framehost --stats` get right; frames within two
+#                of a true change of label are left out; a truly still frame
+#                is also right when labelled still
+#   woven        the fraction of frames rightly called woven (two fields of
+#                two pictures) or not: framehost's CSV column `woven` where
+#                it has one, else its segments (telecine at its two
+#                positions, interlaced everywhere)
+#   idet         the same for idet's single-frame verdicts (tff, bff: woven)
+#   field order  telecine and interlaced segments with the right field order,
+#                of those over frames that have one
+#   soft         on a case with soft telecine, whether framehost told it
+#
+#   bench/cadence_accuracy.sh [--framehost PATH] [--tools DIR] [--out DIR]
+#                             [--details] [--check] [CASE...] [-- ARGS...]
+#
+# --framehost runs another build of framehost (default: this tree's release
+# build, built first); --tools DIR takes footage_truth and cadence_scorer
+# from DIR (default: built in this tree's release build); --out keeps
+# framehost's stats and standard error for each case in DIR; --details lists
+# the frames labelled wrong and the segments of a wrong field order; --check also checks the targets (label accuracy
+# at least 0.99, right field orders, woven accuracy at least idet's, soft
+# telecine told) and exits 1 when one is missed, or 77 when the footage
+# cannot be fetched (outside CI). ARGS go to framehost (e.g. th=-1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+framehost=""
+tools=""
+out=""
+scorer_flags=()
+check=false
+names=()
+framehost_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --framehost) framehost=$2; shift 2 ;;
+    --tools) tools=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --details) scorer_flags+=(--details); shift ;;
+    --check) check=true; scorer_flags+=(--check); shift ;;
+    --) shift; framehost_args=("$@"); break ;;
+    -*) echo "cadence_accuracy.sh: unknown option $1" >&2; exit 2 ;;
+    *) names+=("$1"); shift ;;
+  esac
+done
+
+if [ -z "$tools" ] || [ -z "$framehost" ]; then
+  cmake --preset release >/dev/null
+  targets=(footage_truth cadence_scorer)
+  [ -z "$framehost" ] && targets+=(framehost VorlithSSE)
+  cmake --build build/release --target "${targets[@]}" >/dev/null
+fi
+tools=${tools:-build/release/bin}
+framehost=${framehost:-build/release/bin/framehost}
+
+if ! tools/fetch-footage.sh >/dev/null; then
+  if $check && [ "${CI:-}" != "true" ]; then
+    echo "cadence_accuracy.sh: skipped: the footage cannot be fetched" >&2
+    exit 77
+  fi
+  exit 1
+fi
+cases=$(tests/footage/make-cases.sh --truth-tool "$tools/footage_truth" "${names[@]}")
+if [ "${#names[@]}" -eq 0 ]; then
+  for dir in "$cases"/*/; do names+=("$(basename "$dir")"); done
+fi
+
+if [ -n "$out" ]; then
+  mkdir -p "$out"
+else
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
+
+"$tools/cadence_scorer" --header
+status=0
+for name in "${names[@]}"; do
+  input=$(echo "$cases/$name"/case.*)
+  if ! "$framehost" "$input" --stats "$out/$name" "${framehost_args[@]}" 2>"$out/$name.err"; then
+    echo "$name: framehost failed: $(tail -n 1 "$out/$name.err")"
+    status=1
+    continue
+  fi
+  "$tools/cadence_scorer" --name "$name" --truth "$cases/$name/truth.csv" --stats "$out/$name" \
+    --idet "$cases/$name/idet.txt" --summary "$out/$name.err" "${scorer_flags[@]}" || status=1
+done
+echo "cases: $cases"
+exit "$status"

@@ -1,0 +1,258 @@
+// The scorer on small hand-made truths and answers: a fault here would
+// pass a wrong framehost or fail a right one, on every case at once.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cadence_score.h"
+#include "framehost_answer.h"
+#include "idet_verdicts.h"
+#include "truth_table.h"
+
+namespace vorlith::footage {
+namespace {
+
+// Frames 0-9 telecined top field first, woven at positions 2 and 3; frames
+// 10-19 woven video, top field first.
+std::vector<TruthRow> FilmThenVideo() {
+  std::vector<TruthRow> truth;
+  for (int f = 0; f < 20; ++f) {
+    TruthRow row{f, f, f, TruthKind::kInterlaced, std::nullopt, FieldOrder::kTop, false, false};
+    if (f < 10) {
+      row.kind = TruthKind::kTelecine;
+      row.phase = 2;
+      if (f % 5 == 2 || f % 5 == 3) row.bottom_picture = f + 1;
+    } else {
+      row.bottom_picture = f + 100;
+    }
+    truth.push_back(row);
+  }
+  return truth;
+}
+
+Segment Telecine(std::int64_t first, std::int64_t last, int position,
+                 std::optional<std::string> order = "top") {
+  return {first, last, "telecine", position, order, std::nullopt};
+}
+Segment Other(std::int64_t first, std::int64_t last, const char* kind,
+              std::optional<std::string> order = std::nullopt) {
+  return {first, last, kind, std::nullopt, order, std::nullopt};
+}
+
+std::vector<bool> AllWoven(bool woven, int frames = 20) { return std::vector<bool>(frames, woven); }
+
+TEST(CadenceScore, JudgesLabelsWovenFramesAndFieldOrders) {
+  struct Answer {
+    const char* name;
+    std::vector<Segment> segments;
+    double label, woven;
+    int orders_right, orders_judged;
+  };
+  const Answer answers[] = {
+      {"right", {Telecine(0, 9, 2), Other(10, 19, "interlaced", "top")}, 1, 1, 2, 2},
+      // Frames 8-12 lie within two of the change at 10: a boundary off by
+      // two costs no label, but the woven frames it hides count.
+      {"boundary two late", {Telecine(0, 11, 2), Other(12, 19, "interlaced", "top")}, 1, 0.9, 2, 2},
+      {"boundary four late",
+       {Telecine(0, 13, 2), Other(14, 19, "interlaced", "top")},
+       14.0 / 15,
+       0.9,
+       2,
+       2},
+      {"wrong phase", {Telecine(0, 9, 0), Other(10, 19, "interlaced", "top")}, 7.0 / 15, 0.6, 2, 2},
+      {"progressive film",
+       {Other(0, 9, "progressive"), Other(10, 19, "interlaced", "top")},
+       7.0 / 15,
+       0.8,
+       1,
+       1},
+      {"no field orders",
+       {Telecine(0, 9, 2, std::nullopt), Other(10, 19, "interlaced")},
+       1,
+       1,
+       0,
+       2},
+      {"a wrong field order",
+       {Telecine(0, 9, 2, "bottom"), Other(10, 19, "interlaced", "top")},
+       1,
+       1,
+       1,
+       2},
+      {"a gap", {Telecine(0, 9, 2), Other(15, 19, "interlaced", "top")}, 13.0 / 15, 0.75, 2, 2},
+  };
+  const std::vector<TruthRow> truth = FilmThenVideo();
+  for (const Answer& a : answers) {
+    const CaseScore score = ScoreCase(truth, {20, a.segments, std::nullopt, false}, AllWoven(true));
+    EXPECT_EQ(score.judged_frames, 15) << a.name;
+    EXPECT_DOUBLE_EQ(score.label_accuracy, a.label) << a.name;
+    EXPECT_DOUBLE_EQ(score.woven_accuracy, a.woven) << a.name;
+    EXPECT_DOUBLE_EQ(score.idet_woven_accuracy, 14.0 / 20) << a.name;
+    EXPECT_EQ(score.field_order_right, a.orders_right) << a.name;
+    EXPECT_EQ(score.field_order_segments, a.orders_judged) << a.name;
+    EXPECT_EQ(score.field_order_misses.size(),
+              static_cast<std::size_t>(a.orders_judged - a.orders_right))
+        << a.name;
+    EXPECT_FALSE(score.soft_telecine_told.has_value()) << a.name;
+  }
+}
+
+TEST(CadenceScore, ListsTheRunsOfWrongLabels) {
+  const CaseScore score = ScoreCase(
+      FilmThenVideo(), {20, {Telecine(0, 13, 2), Other(14, 19, "interlaced", "top")}, {}, false},
+      AllWoven(false));
+  ASSERT_EQ(score.misses.size(), 1u);
+  EXPECT_EQ(score.misses[0].first, 10);
+  EXPECT_EQ(score.misses[0].last, 13);
+  EXPECT_EQ(score.misses[0].truth, "interlaced");
+  EXPECT_EQ(score.misses[0].given, "telecine@2");
+}
+
+// A frame that truly is still may be labelled still or as what it is; a
+// moving frame labelled still is wrong.
+TEST(CadenceScore, CountsStillRightOnlyOnStillFrames) {
+  std::vector<TruthRow> truth;
+  for (int f = 0; f < 20; ++f) {
+    truth.push_back({f, f, f, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, false,
+                     f >= 5 && f < 10});
+  }
+  const auto score = [&](std::vector<Segment> segments) {
+    return ScoreCase(truth, {20, std::move(segments), {}, false}, AllWoven(false)).label_accuracy;
+  };
+  EXPECT_DOUBLE_EQ(score({Other(0, 19, "progressive")}), 1);
+  EXPECT_DOUBLE_EQ(
+      score({Other(0, 4, "progressive"), Other(5, 9, "still"), Other(10, 19, "progressive")}), 1);
+  EXPECT_DOUBLE_EQ(score({Other(0, 14, "still"), Other(15, 19, "progressive")}), 10.0 / 20);
+}
+
+// framehost's own per-frame judgement, where it gives one, is what counts.
+TEST(CadenceScore, TakesWovenFramesFromTheCsvColumnOverTheSegments) {
+  std::vector<bool> woven(20, false);
+  woven[2] = woven[3] = true;  // and none of the video's
+  const CaseScore score = ScoreCase(
+      FilmThenVideo(), {20, {Telecine(0, 9, 2), Other(10, 19, "interlaced", "top")}, woven, false},
+      AllWoven(false));
+  EXPECT_DOUBLE_EQ(score.woven_accuracy, 8.0 / 20);
+}
+
+TEST(CadenceScore, TellsWhetherSoftTelecineWasTold) {
+  std::vector<TruthRow> truth;
+  for (int f = 0; f < 10; ++f) {
+    truth.push_back(
+        {f, f, f, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, f >= 4, false});
+  }
+  struct Told {
+    const char* name;
+    std::optional<double> flags;  // of a segment over frames 4-9
+    bool summary;
+    bool told;
+  };
+  for (const Told& t :
+       {Told{"by flags", 0.5, false, true}, Told{"too few flags", 0.3, false, false},
+        Told{"no flags", std::nullopt, false, false},
+        Told{"by the summary", std::nullopt, true, true}}) {
+    const std::vector<Segment> segments = {
+        Other(0, 3, "progressive"), {4, 9, "progressive", std::nullopt, std::nullopt, t.flags}};
+    const CaseScore score = ScoreCase(truth, {10, segments, {}, t.summary}, AllWoven(false, 10));
+    EXPECT_EQ(score.soft_telecine_told, std::optional<bool>(t.told)) << t.name;
+  }
+}
+
+TEST(CadenceScore, RefusesAnswersOfAnotherLength) {
+  const std::vector<TruthRow> truth = FilmThenVideo();
+  const std::vector<Segment> segments = {Other(0, 19, "interlaced", "top")};
+  EXPECT_THROW(ScoreCase(truth, {19, segments, {}, false}, AllWoven(true)), std::runtime_error);
+  EXPECT_THROW(ScoreCase(truth, {20, segments, {}, false}, AllWoven(true, 21)), std::runtime_error);
+  EXPECT_THROW(ScoreCase(truth, {20, segments, AllWoven(true, 19), false}, AllWoven(true)),
+               std::runtime_error);
+}
+
+TEST(CadenceScore, NamesEachTargetMissed) {
+  CaseScore right;
+  right.label_accuracy = 0.995;
+  right.woven_accuracy = right.idet_woven_accuracy = 0.9;
+  right.field_order_segments = right.field_order_right = 2;
+  right.truth_has_field_order = true;
+  right.soft_telecine_told = true;
+  EXPECT_TRUE(MissedTargets(right).empty());
+
+  CaseScore wrong = right;
+  wrong.label_accuracy = 0.75;
+  wrong.woven_accuracy = 0.8;
+  wrong.field_order_right = 1;
+  wrong.soft_telecine_told = false;
+  EXPECT_EQ(MissedTargets(wrong),
+            (std::vector<std::string>{
+                "label accuracy 0.750 < 0.99",
+                "field order wrong or missing on 1 of 2 telecine and interlaced segments",
+                "woven accuracy 0.800 < idet's 0.900", "soft telecine not told"}));
+
+  CaseScore no_segments = right;
+  no_segments.field_order_segments = no_segments.field_order_right = 0;
+  EXPECT_EQ(MissedTargets(no_segments),
+            std::vector<std::string>{"no telecine or interlaced segment where the case has some"});
+}
+
+TEST(FramehostAnswer, ReadsTheStatsAsFramehostWritesThem) {
+  // Segments without the evidence's fields, and with them.
+  const FramehostAnswer answer = ReadFramehostAnswer(
+      R"({"input": "x.mpg", "frames": 12, "segments": [
+           {"first": 0, "last": 4, "kind": "telecine", "positions": [3, 4]},
+           {"first": 5, "last": 9, "kind": "interlaced", "field_order": "bottom",
+            "moving": 1.0, "pulldown_flags": 0.0},
+           {"first": 10, "last": 11, "kind": "still", "field_order": null,
+            "pulldown_flags": null}]})",
+      "frame,cycle_position,blocks,percent,woven\n0,0,,,0\n3,3,90,1.7,1\n", "");
+  EXPECT_EQ(answer.frames, 12);
+  ASSERT_EQ(answer.segments.size(), 3u);
+  EXPECT_EQ(answer.segments[0].woven_position, 3);
+  EXPECT_FALSE(answer.segments[0].field_order.has_value());
+  EXPECT_EQ(answer.segments[1].field_order, "bottom");
+  EXPECT_EQ(answer.segments[1].pulldown_flags, 0.0);
+  EXPECT_FALSE(answer.segments[2].field_order.has_value());
+  EXPECT_FALSE(answer.segments[2].pulldown_flags.has_value());
+  ASSERT_TRUE(answer.woven.has_value());
+  EXPECT_EQ(*answer.woven, (std::vector<bool>{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(answer.summary_tells_soft_telecine);
+
+  const FramehostAnswer without_column = ReadFramehostAnswer(
+      R"({"frames": 1, "segments": []})", "frame,cycle_position,blocks,percent\n0,0,90,1.7\n",
+      "  frames 0-269: progressive, 3:2 pulldown by flags (soft telecine)\n");
+  EXPECT_FALSE(without_column.woven.has_value());
+  EXPECT_TRUE(without_column.summary_tells_soft_telecine);
+}
+
+TEST(FramehostAnswer, RefusesWhatItCannotRead) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"frames": 1)", ""},
+      {R"({"frames": 1})", ""},
+      {R"({"frames": 1, "segments": [{"first": 0, "kind": "still"}]})", ""},
+      {R"({"frames": 1, "segments": []})", "frame,woven\n1,1\n"},
+      {R"({"frames": 1, "segments": []})", "frame,woven\n0,yes\n"},
+      {R"({"frames": 1, "segments": []})", "frame,woven\n0\n"},
+  };
+  for (const auto& [json, csv] : cases) {
+    EXPECT_THROW(ReadFramehostAnswer(json, csv, ""), std::runtime_error) << json << csv;
+  }
+}
+
+TEST(IdetVerdicts, CountsTopAndBottomFieldFirstAsWoven) {
+  EXPECT_EQ(ReadIdetWoven("frame:0    pts:0       pts_time:0\n"
+                          "lavfi.idet.single.current_frame=progressive\n"
+                          "frame:1    pts:1       pts_time:1\n"
+                          "lavfi.idet.single.current_frame=tff\n"
+                          "frame:2    pts:2       pts_time:2\n"
+                          "lavfi.idet.single.current_frame=bff\n"
+                          "frame:3    pts:3       pts_time:3\n"
+                          "lavfi.idet.single.current_frame=undetermined\n"),
+            (std::vector<bool>{false, true, true, false}));
+  for (const char* broken : {"frame:0\nframe:1\nlavfi.idet.single.current_frame=tff\n",
+                             "frame:1\nlavfi.idet.single.current_frame=tff\n",
+                             "lavfi.idet.single.current_frame=tff\n", "frame:0\n"}) {
+    EXPECT_THROW(ReadIdetWoven(broken), std::runtime_error) << broken;
+  }
+}
+
+}  // namespace
+}  // namespace vorlith::footage

@@ -1,0 +1,201 @@
+#include "cadence_score.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+namespace vorlith::footage {
+namespace {
+
+constexpr int kCycle = 5;
+constexpr double kLabelTarget = 0.99;
+constexpr double kPulldownFlagsTold = 0.3;
+
+std::string TruthLabel(const TruthRow& row) {
+  std::string label(TruthKindName(row.kind));
+  if (row.phase) label.append("@").append(std::to_string(*row.phase));
+  return label;
+}
+
+std::string SegmentLabel(const Segment* segment) {
+  if (segment == nullptr) return "none";
+  std::string label = segment->kind;
+  if (segment->kind == "telecine" && segment->woven_position) {
+    label.append("@").append(std::to_string(*segment->woven_position));
+  }
+  return label;
+}
+
+// The segment of each frame (null where none covers it).
+std::vector<const Segment*> SegmentOfFrames(const std::vector<Segment>& segments,
+                                            std::int64_t frames) {
+  std::vector<const Segment*> of(static_cast<std::size_t>(frames), nullptr);
+  for (const Segment& segment : segments) {
+    for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last && f < frames;
+         ++f) {
+      of[static_cast<std::size_t>(f)] = &segment;
+    }
+  }
+  return of;
+}
+
+// Whether the segments say that frame f weaves two pictures: a telecine
+// segment at its two positions, an interlaced one everywhere.
+bool SegmentWeaves(const Segment* segment, std::int64_t f) {
+  if (segment == nullptr) return false;
+  if (segment->kind == "interlaced") return true;
+  if (segment->kind != "telecine" || !segment->woven_position) return false;
+  const int position = static_cast<int>(f % kCycle);
+  return position == *segment->woven_position ||
+         position == (*segment->woven_position + 1) % kCycle;
+}
+
+std::vector<bool> JudgedFrames(const std::vector<TruthRow>& truth) {
+  const auto frames = static_cast<std::int64_t>(truth.size());
+  std::vector<bool> judged(truth.size(), true);
+  for (std::int64_t c = 1; c < frames; ++c) {
+    if (TruthLabel(truth[c]) == TruthLabel(truth[c - 1])) continue;
+    for (std::int64_t f = std::max<std::int64_t>(0, c - kChangeMargin);
+         f <= std::min(frames - 1, c + kChangeMargin); ++f) {
+      judged[f] = false;
+    }
+  }
+  return judged;
+}
+
+double Fraction(std::int64_t part, std::int64_t whole) {
+  return whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+void ScoreLabels(const std::vector<TruthRow>& truth, const std::vector<const Segment*>& of,
+                 CaseScore& score) {
+  const std::vector<bool> judged = JudgedFrames(truth);
+  for (std::size_t f = 0; f < truth.size(); ++f) {
+    const std::string want = TruthLabel(truth[f]);
+    const std::string given = SegmentLabel(of[f]);
+    const bool right = given == want || (truth[f].still && given == "still");
+    if (judged[f]) {
+      ++score.judged_frames;
+      if (right) ++score.right_labels;
+    }
+    if (right) continue;
+    const auto frame = static_cast<std::int64_t>(f);
+    if (!score.misses.empty() && score.misses.back().last == frame - 1 &&
+        score.misses.back().truth == want && score.misses.back().given == given) {
+      score.misses.back().last = frame;
+    } else {
+      score.misses.push_back({frame, frame, want, given});
+    }
+  }
+  score.label_accuracy = Fraction(score.right_labels, score.judged_frames);
+}
+
+void ScoreFieldOrders(const std::vector<TruthRow>& truth, const std::vector<Segment>& segments,
+                      CaseScore& score) {
+  for (const TruthRow& row : truth) {
+    if (row.field_order != FieldOrder::kNone) score.truth_has_field_order = true;
+  }
+  for (const Segment& segment : segments) {
+    if (segment.kind != "telecine" && segment.kind != "interlaced") continue;
+    std::map<FieldOrder, int> votes;
+    for (std::int64_t f = std::max<std::int64_t>(segment.first, 0);
+         f <= segment.last && f < static_cast<std::int64_t>(truth.size()); ++f) {
+      if (truth[f].field_order != FieldOrder::kNone) ++votes[truth[f].field_order];
+    }
+    if (votes.empty()) continue;
+    const FieldOrder want =
+        std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) {
+          return a.second < b.second;
+        })->first;
+    ++score.field_order_segments;
+    if (segment.field_order && *segment.field_order == FieldOrderName(want)) {
+      ++score.field_order_right;
+    } else {
+      score.field_order_misses.push_back({segment, want});
+    }
+  }
+}
+
+std::optional<bool> SoftTelecineTold(const std::vector<TruthRow>& truth,
+                                     const FramehostAnswer& answer) {
+  const bool has_soft = std::any_of(truth.begin(), truth.end(),
+                                    [](const TruthRow& row) { return row.soft_telecine; });
+  if (!has_soft) return std::nullopt;
+  if (answer.summary_tells_soft_telecine) return true;
+  for (const Segment& segment : answer.segments) {
+    if (!segment.pulldown_flags || *segment.pulldown_flags <= kPulldownFlagsTold) continue;
+    for (std::int64_t f = std::max<std::int64_t>(segment.first, 0);
+         f <= segment.last && f < static_cast<std::int64_t>(truth.size()); ++f) {
+      if (truth[f].soft_telecine) return true;
+    }
+  }
+  return false;
+}
+
+std::string Format(const char* format, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& answer,
+                    const std::vector<bool>& idet_woven) {
+  const auto frames = static_cast<std::int64_t>(truth.size());
+  if (answer.frames != frames) {
+    throw std::runtime_error("framehost processed " + std::to_string(answer.frames) +
+                             " frames, the truth has " + std::to_string(frames));
+  }
+  if (static_cast<std::int64_t>(idet_woven.size()) != frames) {
+    throw std::runtime_error("idet judged " + std::to_string(idet_woven.size()) +
+                             " frames, the truth has " + std::to_string(frames));
+  }
+  if (answer.woven && static_cast<std::int64_t>(answer.woven->size()) != frames) {
+    throw std::runtime_error("framehost's CSV covers " + std::to_string(answer.woven->size()) +
+                             " frames, the truth has " + std::to_string(frames));
+  }
+  CaseScore score;
+  score.frames = frames;
+  const std::vector<const Segment*> of = SegmentOfFrames(answer.segments, frames);
+  ScoreLabels(truth, of, score);
+
+  std::int64_t woven_right = 0, idet_right = 0;
+  for (std::int64_t f = 0; f < frames; ++f) {
+    const bool woven = truth[f].woven();
+    const bool said = answer.woven ? (*answer.woven)[f] : SegmentWeaves(of[f], f);
+    woven_right += said == woven;
+    idet_right += idet_woven[f] == woven;
+  }
+  score.woven_accuracy = Fraction(woven_right, frames);
+  score.idet_woven_accuracy = Fraction(idet_right, frames);
+
+  ScoreFieldOrders(truth, answer.segments, score);
+  score.soft_telecine_told = SoftTelecineTold(truth, answer);
+  return score;
+}
+
+std::vector<std::string> MissedTargets(const CaseScore& score) {
+  std::vector<std::string> missed;
+  if (score.label_accuracy < kLabelTarget) {
+    missed.push_back("label accuracy " + Format("%.3f", score.label_accuracy) + " < " +
+                     Format("%.2f", kLabelTarget));
+  }
+  if (score.field_order_right < score.field_order_segments) {
+    missed.push_back("field order wrong or missing on " +
+                     std::to_string(score.field_order_segments - score.field_order_right) + " of " +
+                     std::to_string(score.field_order_segments) +
+                     " telecine and interlaced segments");
+  } else if (score.truth_has_field_order && score.field_order_segments == 0) {
+    missed.push_back("no telecine or interlaced segment where the case has some");
+  }
+  if (score.woven_accuracy < score.idet_woven_accuracy) {
+    missed.push_back("woven accuracy " + Format("%.3f", score.woven_accuracy) + " < idet's " +
+                     Format("%.3f", score.idet_woven_accuracy));
+  }
+  if (score.soft_telecine_told == false) missed.push_back("soft telecine not told");
+  return missed;
+}
+
+}  // namespace vorlith::footage
