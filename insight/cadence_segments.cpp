@@ -68,38 +68,44 @@ class RunRecords {
 
 // What is known of each frame's count: the count itself where the frame was
 // reported, otherwise the most it can have been.
-std::vector<std::int64_t> KnownCounts(const RunRecords& records, std::optional<int> threshold) {
-  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t f = 0; f < records.size(); ++f) {
-    if (records[f].reported()) smallest = std::min<std::int64_t>(smallest, records[f].blocks);
+class KnownCounts {
+ public:
+  KnownCounts(const RunRecords& records, std::optional<int> threshold) : records_(records) {
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t f = 0; f < records.size(); ++f) {
+      if (records[f].reported()) smallest = std::min<std::int64_t>(smallest, records[f].blocks);
+    }
+    // Without reports the bound does not matter: no frame is combed.
+    bound_ = BoundedBlocks(threshold ? *threshold : smallest - 1);
   }
-  // Without reports the bound does not matter: no frame is combed.
-  const std::int64_t bound = BoundedBlocks(threshold ? *threshold : smallest - 1);
-  std::vector<std::int64_t> counts(records.size());
-  for (std::size_t f = 0; f < records.size(); ++f) {
-    counts[f] = records[f].reported() ? records[f].blocks : bound;
+  std::int64_t operator[](std::int64_t f) const {
+    const FrameRecord& record = records_[static_cast<std::size_t>(f)];
+    return record.reported() ? std::int64_t{record.blocks} : bound_;
   }
-  return counts;
-}
+
+ private:
+  const RunRecords& records_;
+  std::int64_t bound_ = 0;
+};
 
 // Which frames the report lines call combed (see JudgeFrames).
 std::vector<bool> CombedByReports(const RunRecords& records, std::optional<int> threshold,
                                   std::int64_t blocks_per_frame) {
   const auto frames = static_cast<std::int64_t>(records.size());
-  const std::vector<std::int64_t> counts = KnownCounts(records, threshold);
+  const KnownCounts counts(records, threshold);
   const std::int64_t floor = std::max<std::int64_t>(1, blocks_per_frame * kFloorPerMille / 1000);
   const std::int64_t level =
       std::max<std::int64_t>(1, (blocks_per_frame * kCombedLevelPerMille + 500) / 1000);
   std::vector<bool> combed(records.size(), false);
   for (std::int64_t f = 0; f < frames; ++f) {
-    const std::int64_t count = counts[static_cast<std::size_t>(f)];
+    const std::int64_t count = counts[f];
     if (!records[static_cast<std::size_t>(f)].reported() || count < floor) continue;
     bool dominated = false;
     std::int64_t weakest = count;
     for (std::int64_t g = std::max<std::int64_t>(0, f - kReach);
          g <= std::min(frames - 1, f + kReach); ++g) {
       if (g == f) continue;
-      const std::int64_t other = counts[static_cast<std::size_t>(g)];
+      const std::int64_t other = counts[g];
       dominated = dominated || other >= kDominatingRatio * count;
       weakest = std::min(weakest, other);
     }
@@ -127,11 +133,12 @@ std::int64_t MostMoved(const FrameRecord& record) {
 // twice as many as in either neighbour, such as the first frame after a
 // cut, was measured against another picture: of the blocks that moved, few
 // comb, whatever the frame is.
-bool IsCut(const RunRecords& records, std::size_t f, std::int64_t evidence_blocks) {
+bool IsCut(const RunRecords& records, std::size_t f) {
   const std::int64_t most = MostMoved(records[f]);
   const std::int64_t before = MostMoved(records[f - 1]);
   const std::int64_t after = f + 1 < records.size() ? MostMoved(records[f + 1]) : 0;
-  return most * kCutShare >= evidence_blocks && most >= kCutRatio * std::max(before, after);
+  return most * kCutShare >= FrameRecord::kMovedWhole &&
+         most >= kCutRatio * std::max(before, after);
 }
 
 FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool reported_combed,
@@ -145,14 +152,17 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
     judgement.look = FrameLook::kStill;
     return judgement;
   }
-  if (IsCut(records, f, geometry.evidence_blocks)) {
+  if (IsCut(records, f)) {
     judgement.look = reported_combed ? FrameLook::kCombed : FrameLook::kClean;
     return judgement;
   }
   // Below a thousandth of the blocks, a field that moved where the other did
   // not may be a small object between the rows the evidence samples.
+  const std::int64_t blocks = std::max<std::int64_t>(geometry.evidence_blocks, 1);
   const std::int64_t least_repeat =
-      std::max(kLeastRepeat, geometry.evidence_blocks * kRepeatPerMille / 1000);
+      // Rounded as the records' shares are.
+      std::max((kLeastRepeat * FrameRecord::kMovedWhole + blocks / 2) / blocks,
+               FrameRecord::kMovedWhole * kRepeatPerMille / 1000);
   judgement.repeated_field = most >= least_repeat && least * kRepeatRatio <= most;
   judgement.look = CombedByEvidence(record, judgement.repeated_field, reported_combed)
                        ? FrameLook::kCombed
@@ -208,14 +218,31 @@ std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judg
   return TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement);
 }
 
+// Where each state of a frame goes at the next frame: it stays, or it
+// changes to the one cheapest state, the same for all that change. Two bytes
+// a frame, whatever the clip's length.
+class NextStates {
+ public:
+  void Set(int state, bool stay, int best) {
+    if (stay) stays_ = static_cast<std::uint8_t>(stays_ | 1 << state);
+    best_ = static_cast<std::uint8_t>(best);
+  }
+  int After(int state) const { return (stays_ >> state & 1) != 0 ? state : best_; }
+
+ private:
+  std::uint8_t stays_ = 0;  // bit s: state s stays
+  std::uint8_t best_ = 0;
+};
+static_assert(kStates <= 8, "a bit a state");
+
 // The state of every frame in the cheapest split.
 std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements) {
   const auto frames = static_cast<std::int64_t>(judgements.size());
   // Run from the last frame back: cost[s] is the cheapest explanation of the
-  // frames from f on that starts in state s, and next[f][s] the state that
+  // frames from f on that starts in state s, and next[f] says the state that
   // frame f + 1 then takes. Preferring to stay on a tie puts every change as
   // late as it can go.
-  std::vector<std::array<std::uint8_t, kStates>> next(static_cast<std::size_t>(frames));
+  std::vector<NextStates> next(static_cast<std::size_t>(frames));
   std::array<std::int64_t, kStates> cost{};
   for (int s = 0; s < kStates; ++s) cost[s] = FrameCost(s, frames - 1, judgements.back());
   for (std::int64_t f = frames - 2; f >= 0; --f) {
@@ -223,7 +250,7 @@ std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judg
     std::array<std::int64_t, kStates> here{};
     for (int s = 0; s < kStates; ++s) {
       const bool stay = cost[s] <= cost[best] + kChangeCost;
-      next[static_cast<std::size_t>(f)][s] = static_cast<std::uint8_t>(stay ? s : best);
+      next[static_cast<std::size_t>(f)].Set(s, stay, best);
       here[s] = FrameCost(s, f, judgements[static_cast<std::size_t>(f)]) +
                 (stay ? cost[s] : cost[best] + kChangeCost);
     }
@@ -233,7 +260,7 @@ std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judg
   int state = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
   for (std::int64_t f = 0; f < frames; ++f) {
     states[static_cast<std::size_t>(f)] = static_cast<std::uint8_t>(state);
-    if (f + 1 < frames) state = next[static_cast<std::size_t>(f)][state];
+    if (f + 1 < frames) state = next[static_cast<std::size_t>(f)].After(state);
   }
   return states;
 }

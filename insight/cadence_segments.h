@@ -53,13 +53,18 @@ enum class FrameLook : std::uint8_t {
   kClean,   // moved, one picture (or, without evidence, not combed)
 };
 
+// One byte a frame.
 struct FrameJudgement {
-  FrameLook look = FrameLook::kClean;
+  constexpr FrameJudgement(FrameLook look = FrameLook::kClean, bool repeated_field = false,
+                           bool measured = false)
+      : look(look), repeated_field(repeated_field), measured(measured) {}
+
+  FrameLook look : 2;
   // One field unchanged while the other moved.
-  bool repeated_field = false;
+  bool repeated_field : 1;
   // The evidence was measured; without it a frame is never still nor
   // repeated, and a clean frame may not have moved at all.
-  bool measured = false;
+  bool measured : 1;
 
   friend bool operator==(const FrameJudgement&, const FrameJudgement&) = default;
 };

@@ -30,8 +30,14 @@ void KeepEvidence(FrameRecord& record, const std::optional<EvidenceCounts>& evid
   record.together = record.combed = 0;
   if (!evidence) return;
   record.flags |= FrameRecord::kMeasured;
-  record.top_moved = Held<std::uint32_t>(evidence->top_moved);
-  record.bottom_moved = Held<std::uint32_t>(evidence->bottom_moved);
+  const auto moved_share = [&](std::int64_t moved) {
+    if (moved <= 0 || evidence->blocks <= 0) return std::uint16_t{0};
+    const std::int64_t share =
+        (moved * FrameRecord::kMovedWhole + evidence->blocks / 2) / evidence->blocks;
+    return Held<std::uint16_t>(std::max<std::int64_t>(share, 1));
+  };
+  record.top_moved = moved_share(evidence->top_moved);
+  record.bottom_moved = moved_share(evidence->bottom_moved);
   if (evidence->moved > 0) {
     const auto share = [&](std::int64_t part, std::int64_t whole) {
       // Rounded half away from zero, the same for either sign.

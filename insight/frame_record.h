@@ -1,10 +1,12 @@
 // What a run keeps of each frame, indexed by frame number: everything the
 // stats, the plot and the cadence segments read once the run is over: the
 // plugin's count where it reported the frame, the field evidence, and what
-// the stream says of the frame's fields. A record is at most 16 bytes, so that a run of hours stays
-// small whatever it reports (400,000 frames, over four hours of film, take 6.4 MB), and the records
-// are kept in blocks that are never moved, so that the table grows by a block at a time without
-// holding two copies of itself.
+// the stream says of the frame's fields. A record is 12 bytes, so that a
+// run of hours stays small whatever it reports (400,000 frames, over four
+// hours of film, take 4.8 MB; finding the segments takes 4 bytes a frame
+// more), and the records are kept in blocks that are never moved, so that
+// the table grows by a block at a time without holding two copies of
+// itself.
 #pragma once
 
 #include <array>
@@ -39,9 +41,11 @@ struct FrameRecord {
   // Set in `flags` when the frame's evidence was measured (never for the
   // first frame).
   static constexpr std::uint8_t kMeasured = 16;
-  // The evidence blocks where each field moved against the previous frame.
-  std::uint32_t top_moved = 0;
-  std::uint32_t bottom_moved = 0;
+  // The share of the evidence blocks where each field moved against the
+  // previous frame, in 65535ths (kMovedWhole): at least 1 where any moved.
+  static constexpr std::int64_t kMovedWhole = 65535;
+  std::uint16_t top_moved = 0;
+  std::uint16_t bottom_moved = 0;
   // Of 127, the moved blocks whose weaves tell the top field first less
   // those that tell the bottom field first, as a share of the moved blocks.
   std::int8_t field_order = 0;
@@ -55,7 +59,8 @@ struct FrameRecord {
   bool reported() const { return blocks != kNotReported; }
   bool measured() const { return (flags & kMeasured) != 0; }
 };
-static_assert(sizeof(FrameRecord) <= 16, "a record of at most 16 bytes a frame");
+// With what finding the segments takes, 16 bytes a frame.
+static_assert(sizeof(FrameRecord) <= 12, "a record of at most 12 bytes a frame");
 
 // The records of frames 0 to size() - 1, each "not reported" until filled.
 class FrameRecords {

@@ -26,7 +26,9 @@ Json Fraction(std::int64_t part, std::int64_t whole) {
 
 // A signed share of `whole` as a percentage with two decimals.
 std::string SignedPercent(std::int64_t part, std::int64_t whole) {
-  return (part < 0 ? "-" : "") + FormatPercent(std::llabs(part), whole);
+  std::string text = part < 0 ? "-" : "";
+  text += FormatPercent(std::llabs(part), whole);
+  return text;
 }
 
 // The record of frame f, which the run admitted before asking for it.
@@ -90,8 +92,8 @@ Json SegmentJson(const RunStats& stats, bool has_flags, const CadenceSegment& se
 void WriteEvidenceColumns(std::ostream& out, const RunStats& stats, std::int64_t f) {
   const FrameRecord& r = RecordOf(stats, f);
   if (r.measured()) {
-    out << FormatPercent(r.top_moved, stats.evidence_blocks) << ','
-        << FormatPercent(r.bottom_moved, stats.evidence_blocks) << ','
+    out << FormatPercent(r.top_moved, FrameRecord::kMovedWhole) << ','
+        << FormatPercent(r.bottom_moved, FrameRecord::kMovedWhole) << ','
         << FormatPercent(r.combed, 255) << ',' << SignedPercent(r.field_order, 127) << ',';
   } else {
     out << ",,,,";

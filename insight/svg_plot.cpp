@@ -73,9 +73,9 @@ using ColumnPeaks = std::vector<std::array<std::int64_t, 5>>;
 std::int64_t MotionOf(const RunStats& stats, std::int64_t f) {
   if (f >= stats.tally.records().size()) return -1;
   const FrameRecord& record = stats.tally.records()[f];
-  if (!record.measured() || stats.evidence_blocks <= 0) return -1;
+  if (!record.measured()) return -1;
   const std::int64_t moved = std::max(record.top_moved, record.bottom_moved);
-  return std::min<std::int64_t>(10000, moved * 10000 / stats.evidence_blocks);
+  return moved * 10000 / FrameRecord::kMovedWhole;
 }
 
 // The largest motion of the frames of each column; -1 where none was

@@ -241,7 +241,7 @@ TEST(EvidenceJudgement, FineDetailThatMovesIsNotCombing) {
 TEST(EvidenceJudgement, AtACutTheReportDecides) {
   FrameRecords records = Records(Repeat(kFilm, 4) + "WWWWW");
   FrameRecord& cut = records[20];
-  cut.top_moved = cut.bottom_moved = 5000;
+  cut.top_moved = cut.bottom_moved = 60000;  // of 65535
   cut.combed = 4;
   EXPECT_EQ(Judged(records)[20].look, FrameLook::kCombed);
   EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, 19, kTelecine, 2, kTop},
