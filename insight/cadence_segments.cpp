@@ -333,7 +333,8 @@ bool PulldownByFlags(const CadenceSegment& segment, const RunRecords& records) {
   std::int64_t repeating = 0;
   for (std::int64_t f = segment.first; f <= segment.last; ++f) {
     const std::uint8_t flags = records[static_cast<std::size_t>(f)].flags;
-    repeating += (flags & StreamFlags::kKnown) != 0 && (flags & StreamFlags::kRepeatField) != 0;
+    repeating +=
+        (flags & StreamFlags::kRepeatKnown) != 0 && (flags & StreamFlags::kRepeatField) != 0;
   }
   return repeating * 4 >= segment.last - segment.first + 1;
 }

@@ -23,8 +23,9 @@ void FrameRecords::Extend(std::int64_t frames) {
 
 void KeepEvidence(FrameRecord& record, const std::optional<EvidenceCounts>& evidence,
                   std::uint8_t stream_flags) {
-  record.flags = stream_flags & (StreamFlags::kInterlaced | StreamFlags::kTopFieldFirst |
-                                 StreamFlags::kRepeatField | StreamFlags::kKnown);
+  record.flags =
+      stream_flags & (StreamFlags::kInterlaced | StreamFlags::kTopFieldFirst |
+                      StreamFlags::kRepeatField | StreamFlags::kKnown | StreamFlags::kRepeatKnown);
   record.top_moved = record.bottom_moved = 0;
   record.field_order = 0;
   record.together = record.combed = 0;

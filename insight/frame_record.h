@@ -28,6 +28,9 @@ struct StreamFlags {
   // Set when the input says anything of the frame's fields at all; the
   // others mean nothing without it.
   static constexpr std::uint8_t kKnown = 8;
+  // Set when the input can mark a repeated field (and so kRepeatField
+  // means something either way); a stream-wide field order cannot.
+  static constexpr std::uint8_t kRepeatKnown = 32;
 };
 
 struct FrameRecord {
@@ -39,7 +42,7 @@ struct FrameRecord {
   std::uint32_t blocks = kNotReported;
 
   // Set in `flags` when the frame's evidence was measured (never for the
-  // first frame).
+  // first frame); the other bits are StreamFlags.
   static constexpr std::uint8_t kMeasured = 16;
   // The share of the evidence blocks where each field moved against the
   // previous frame, in 65535ths (kMovedWhole): at least 1 where any moved.

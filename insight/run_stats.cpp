@@ -37,18 +37,25 @@ const FrameRecord& RecordOf(const RunStats& stats, std::int64_t f) {
   return f < stats.tally.records().size() ? stats.tally.records()[f] : kEmpty;
 }
 
-bool InputHasFlags(const RunStats& stats) {
+// Whether the input says of any frame what `known` stands for.
+bool InputTells(const RunStats& stats, std::uint8_t known) {
   for (std::int64_t f = 0; f < stats.frames; ++f) {
-    if ((RecordOf(stats, f).flags & StreamFlags::kKnown) != 0) return true;
+    if ((RecordOf(stats, f).flags & known) != 0) return true;
   }
   return false;
 }
 
+// What the input says of its frames' fields: anything, and repeated fields.
+struct InputFlags {
+  bool fields = false;
+  bool repeats = false;
+};
+
 // The frames of [first, last] whose flags carry `flag`, or null when the
-// input says nothing of any frame's fields.
-Json FlagFraction(const RunStats& stats, bool has_flags, std::int64_t first, std::int64_t last,
+// input says nothing of that.
+Json FlagFraction(const RunStats& stats, bool told, std::int64_t first, std::int64_t last,
                   std::uint8_t flag) {
-  if (!has_flags) return nullptr;
+  if (!told) return nullptr;
   std::int64_t set = 0;
   for (std::int64_t f = first; f <= last; ++f) set += (RecordOf(stats, f).flags & flag) != 0;
   return Fraction(set, last - first + 1);
@@ -66,7 +73,7 @@ Json FieldOrderJson(FieldOrder order) {
   return nullptr;
 }
 
-Json SegmentJson(const RunStats& stats, bool has_flags, const CadenceSegment& segment) {
+Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& segment) {
   Json json = Json::object();
   json["first"] = segment.first;
   json["last"] = segment.last;
@@ -85,7 +92,7 @@ Json SegmentJson(const RunStats& stats, bool has_flags, const CadenceSegment& se
   }
   json["moving"] = measured > 0 ? Fraction(moving, segment.last - segment.first + 1) : nullptr;
   json["pulldown_flags"] =
-      FlagFraction(stats, has_flags, segment.first, segment.last, StreamFlags::kRepeatField);
+      FlagFraction(stats, told.repeats, segment.first, segment.last, StreamFlags::kRepeatField);
   return json;
 }
 
@@ -147,7 +154,8 @@ void WriteStatsCsv(std::ostream& out, const RunStats& stats) {
 
 void WriteStatsJson(std::ostream& out, const RunStats& stats) {
   const ReportedFrames reported = stats.tally.Reported(stats.frames);
-  const bool has_flags = InputHasFlags(stats);
+  const InputFlags told{InputTells(stats, StreamFlags::kKnown),
+                        InputTells(stats, StreamFlags::kRepeatKnown)};
   const auto value = [](const Json& json) { return json.dump(); };
   out << "{\n  \"input\": " << value(ValidUtf8(stats.input))
       << ",\n  \"frames\": " << value(stats.frames)
@@ -163,14 +171,14 @@ void WriteStatsJson(std::ostream& out, const RunStats& stats) {
       });
   const std::int64_t last = stats.frames - 1;
   const Json flags = {
-      {"interlaced", FlagFraction(stats, has_flags, 0, last, StreamFlags::kInterlaced)},
-      {"top_field_first", FlagFraction(stats, has_flags, 0, last, StreamFlags::kTopFieldFirst)},
-      {"repeat_field", FlagFraction(stats, has_flags, 0, last, StreamFlags::kRepeatField)}};
+      {"interlaced", FlagFraction(stats, told.fields, 0, last, StreamFlags::kInterlaced)},
+      {"top_field_first", FlagFraction(stats, told.fields, 0, last, StreamFlags::kTopFieldFirst)},
+      {"repeat_field", FlagFraction(stats, told.repeats, 0, last, StreamFlags::kRepeatField)}};
   out << (reported.total == 0 ? "" : "\n  ") << "],\n  \"flags\": " << value(flags)
       << ",\n  \"segments\": [";
   separator = "\n    ";
   for (const CadenceSegment& segment : stats.segments) {
-    out << separator << value(SegmentJson(stats, has_flags, segment));
+    out << separator << value(SegmentJson(stats, told, segment));
     separator = ",\n    ";
   }
   out << (stats.segments.empty() ? "" : "\n  ") << "]\n}\n";

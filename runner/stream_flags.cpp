@@ -11,6 +11,8 @@ constexpr std::uint8_t kTopFirst =
     StreamFlags::kKnown | StreamFlags::kInterlaced | StreamFlags::kTopFieldFirst;
 constexpr std::uint8_t kBottomFirst = StreamFlags::kKnown | StreamFlags::kInterlaced;
 constexpr std::uint8_t kProgressive = StreamFlags::kKnown;
+// A frame's own I parameter can mark a repeated field.
+constexpr std::uint8_t kRepeat = StreamFlags::kRepeatKnown | StreamFlags::kRepeatField;
 
 // A FRAME line's I parameter: its first letter is how the frame is shown
 // (t, b: interlaced, top or bottom field first; T, B: the same with the
@@ -22,18 +24,18 @@ std::uint8_t FrameInterlacing(std::string_view parameters) {
     if (!starts_word || parameters[at] != 'I' || at + 1 >= parameters.size()) continue;
     switch (parameters[at + 1]) {
       case 't':
-        return kTopFirst;
+        return kTopFirst | StreamFlags::kRepeatKnown;
       case 'T':
-        return kTopFirst | StreamFlags::kRepeatField;
+        return kTopFirst | kRepeat;
       case 'b':
-        return kBottomFirst;
+        return kBottomFirst | StreamFlags::kRepeatKnown;
       case 'B':
-        return kBottomFirst | StreamFlags::kRepeatField;
+        return kBottomFirst | kRepeat;
       case '1':
-        return kProgressive;
+        return kProgressive | StreamFlags::kRepeatKnown;
       case '2':
       case '3':
-        return kProgressive | StreamFlags::kRepeatField;
+        return kProgressive | kRepeat;
       default:
         return 0;
     }

@@ -263,7 +263,7 @@ TEST(EvidenceSegments, ReadTheStreamFlags) {
   // field, as a 3:2 pulldown by flags has them.
   FrameRecords film = Records(Repeat("cccc", 10));
   for (std::int64_t f = 0; f < film.size(); ++f) {
-    film[f].flags = StreamFlags::kKnown | StreamFlags::kTopFieldFirst;
+    film[f].flags = StreamFlags::kKnown | StreamFlags::kTopFieldFirst | StreamFlags::kRepeatKnown;
     if (f % 2 == 1) film[f].flags |= StreamFlags::kRepeatField;
   }
   EXPECT_EQ(Segments(film),

@@ -54,9 +54,9 @@ RunStats SmallRun() {
     stats.tally.KeepEvidence(f, EvidenceCounts{5400, 540, 1080, 1080, 0, 1080, 0, 540, 0, 0},
                              f < 6 ? StreamFlags::kKnown | StreamFlags::kInterlaced : 0);
   }
-  stats.tally.KeepEvidence(
-      0, std::nullopt,
-      StreamFlags::kKnown | StreamFlags::kTopFieldFirst | StreamFlags::kRepeatField);
+  stats.tally.KeepEvidence(0, std::nullopt,
+                           StreamFlags::kKnown | StreamFlags::kTopFieldFirst |
+                               StreamFlags::kRepeatKnown | StreamFlags::kRepeatField);
   stats.tally.KeepEvidence(4, EvidenceCounts{5400, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0);
   stats.judgements =
       JudgeFrames(stats.tally.records(), stats.frames, stats.threshold, {5310, 5400});
@@ -143,6 +143,27 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
          {"moving", nullptr},
          {"pulldown_flags", nullptr}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
+}
+
+// A stream that states only its field order (a decoded file's, or a y4m
+// header's) says nothing of repeated fields.
+TEST(RunStats, JsonOfAFieldOrderAlone) {
+  RunStats stats;
+  stats.frames = 4;
+  stats.tally.AdmitFrames(4);
+  for (std::int64_t f = 0; f < 4; ++f) {
+    stats.tally.KeepEvidence(f, std::nullopt, StreamFlags::kKnown | StreamFlags::kInterlaced);
+  }
+  stats.judgements.resize(4);
+  stats.segments = {{0, 3, CadenceKind::kInterlaced, 0, FieldOrder::kBottomFirst}};
+  std::ostringstream json;
+  WriteStatsJson(json, stats);
+  const nlohmann::json parsed = nlohmann::json::parse(json.str());
+  EXPECT_EQ(
+      parsed.at("flags"),
+      nlohmann::json({{"interlaced", 1.0}, {"top_field_first", 0.0}, {"repeat_field", nullptr}}));
+  EXPECT_EQ(parsed.at("segments").at(0).at("pulldown_flags"), nullptr);
+  EXPECT_EQ(parsed.at("segments").at(0).at("field_order"), "bottom");
 }
 
 TEST(RunStats, SegmentLines) {

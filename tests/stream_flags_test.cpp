@@ -19,7 +19,8 @@ TEST(StreamFlags, FromTheHeaderOrTheFrame) {
   constexpr std::uint8_t kKnown = StreamFlags::kKnown;
   constexpr std::uint8_t kWoven = StreamFlags::kKnown | StreamFlags::kInterlaced;
   constexpr std::uint8_t kTop = StreamFlags::kTopFieldFirst;
-  constexpr std::uint8_t kRepeat = StreamFlags::kRepeatField;
+  constexpr std::uint8_t kStated = StreamFlags::kRepeatKnown;
+  constexpr std::uint8_t kRepeat = StreamFlags::kRepeatKnown | StreamFlags::kRepeatField;
   const struct {
     Y4mInterlacing header;
     std::string frame;
@@ -30,11 +31,11 @@ TEST(StreamFlags, FromTheHeaderOrTheFrame) {
       {Y4mInterlacing::kTopFieldFirst, "Ib", kWoven | kTop},
       {Y4mInterlacing::kBottomFieldFirst, "", kWoven},
       {Y4mInterlacing::kMixed, "", 0},
-      {Y4mInterlacing::kMixed, "Itpp", kWoven | kTop},
-      {Y4mInterlacing::kMixed, "Ib", kWoven},
+      {Y4mInterlacing::kMixed, "Itpp", kWoven | kTop | kStated},
+      {Y4mInterlacing::kMixed, "Ib", kWoven | kStated},
       {Y4mInterlacing::kMixed, "XYZ=1 ITpp", kWoven | kTop | kRepeat},
       {Y4mInterlacing::kMixed, "IB", kWoven | kRepeat},
-      {Y4mInterlacing::kMixed, "I1pp", kKnown},
+      {Y4mInterlacing::kMixed, "I1pp", kKnown | kStated},
       {Y4mInterlacing::kMixed, "I3", kKnown | kRepeat},
       {Y4mInterlacing::kMixed, "Ix", 0},
       {Y4mInterlacing::kMixed, "I", 0},
