@@ -9,7 +9,7 @@
 namespace vorlith::insight {
 namespace {
 
-// The thresholds of the judgement, as fractions of the blocks in a frame.
+// The judgement from counts, as fractions of the blocks in a frame.
 constexpr std::int64_t kFloorPerMille = 1;
 constexpr std::int64_t kCombedLevelPerMille = 25;
 // A frame this many times another's count dominates it ...
@@ -20,10 +20,23 @@ constexpr std::int64_t kStandingOutRatio = 2;
 // clean frame's nearest woven one in a 3:2 cycle.
 constexpr std::int64_t kReach = 2;
 
+// The judgement from evidence.
+constexpr std::int64_t kCutRatio = 2;
+constexpr std::int64_t kCutShare = 4;  // a quarter of the blocks
+constexpr std::int64_t kLeastRepeat = 3;
+constexpr std::int64_t kRepeatPerMille = 1;
+constexpr std::int64_t kRepeatRatio = 8;  // the moving field moved this many times the other
+// Shares of 255 moved blocks.
+constexpr int kSurelyCombedShare = 64;
+constexpr int kCombedShare = 24;
+constexpr int kReportedCombedShare = 8;
+constexpr int kTogetherShare = 40;
+
 // The costs of the split.
 constexpr std::int64_t kMismatchCost = 10;
 constexpr std::int64_t kMixedCost = 3;
 constexpr std::int64_t kChangeCost = 20;
+constexpr std::int64_t kLeastStillSegment = 5;
 
 // The states of the split. Where several explain the frames equally well the
 // first wins, so the plainer kinds go first: a short clip without combing is
@@ -33,51 +46,297 @@ constexpr int kInterlaced = 1;
 constexpr int kFirstPhase = 2;  // telecine woven at positions p and p+1: state kFirstPhase + p
 constexpr int kMixed = kFirstPhase + 5;
 constexpr int kStates = kMixed + 1;
+constexpr int kStill = kStates;  // given after the split, never by it
 
-// What is known of each frame's count: the count itself where the frame was
-// reported, otherwise the most it can have been.
-class FrameCounts {
+// The records of frames 0 to size() - 1 of a run; a frame the table does not
+// reach has an empty record (not reported, not measured).
+class RunRecords {
  public:
-  FrameCounts(const FrameRecords& records, std::int64_t frames, std::optional<int> threshold)
-      : records_(records) {
-    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-    ForEachReportedFrame(records, frames, [&](std::int64_t, std::int64_t blocks) {
-      smallest = std::min(smallest, blocks);
-    });
-    // Without reports the bound does not matter: no frame is combed.
-    bound_ = BoundedBlocks(threshold ? *threshold : smallest - 1);
-  }
-
-  bool reported(std::int64_t frame) const {
-    return frame < records_.size() && records_[frame].reported();
-  }
-  std::int64_t count(std::int64_t frame) const {
-    return reported(frame) ? std::int64_t{records_[frame].blocks} : bound_;
+  RunRecords(const FrameRecords& records, std::int64_t frames)
+      : records_(records), frames_(std::max<std::int64_t>(frames, 0)) {}
+  std::size_t size() const { return static_cast<std::size_t>(frames_); }
+  const FrameRecord& operator[](std::size_t f) const {
+    static const FrameRecord kEmpty;
+    const auto frame = static_cast<std::int64_t>(f);
+    return frame < records_.size() ? records_[frame] : kEmpty;
   }
 
  private:
   const FrameRecords& records_;
+  std::int64_t frames_;
+};
+
+// What is known of each frame's count: the count itself where the frame was
+// reported, otherwise the most it can have been.
+class KnownCounts {
+ public:
+  KnownCounts(const RunRecords& records, std::optional<int> threshold) : records_(records) {
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t f = 0; f < records.size(); ++f) {
+      if (records[f].reported()) smallest = std::min<std::int64_t>(smallest, records[f].blocks);
+    }
+    // Without reports the bound does not matter: no frame is combed.
+    bound_ = BoundedBlocks(threshold ? *threshold : smallest - 1);
+  }
+  std::int64_t operator[](std::int64_t f) const {
+    const FrameRecord& record = records_[static_cast<std::size_t>(f)];
+    return record.reported() ? std::int64_t{record.blocks} : bound_;
+  }
+
+ private:
+  const RunRecords& records_;
   std::int64_t bound_ = 0;
 };
 
-bool Predicts(int state, std::int64_t frame) {
-  if (state == kInterlaced) return true;
-  if (state == kProgressive || state == kMixed) return false;
-  const std::int64_t phase = state - kFirstPhase;
-  const std::int64_t position = frame % 5;
-  return position == phase || position == (phase + 1) % 5;
+// Which frames the report lines call combed (see JudgeFrames).
+std::vector<bool> CombedByReports(const RunRecords& records, std::optional<int> threshold,
+                                  std::int64_t blocks_per_frame) {
+  const auto frames = static_cast<std::int64_t>(records.size());
+  const KnownCounts counts(records, threshold);
+  const std::int64_t floor = std::max<std::int64_t>(1, blocks_per_frame * kFloorPerMille / 1000);
+  const std::int64_t level =
+      std::max<std::int64_t>(1, (blocks_per_frame * kCombedLevelPerMille + 500) / 1000);
+  std::vector<bool> combed(records.size(), false);
+  for (std::int64_t f = 0; f < frames; ++f) {
+    const std::int64_t count = counts[f];
+    if (!records[static_cast<std::size_t>(f)].reported() || count < floor) continue;
+    bool dominated = false;
+    std::int64_t weakest = count;
+    for (std::int64_t g = std::max<std::int64_t>(0, f - kReach);
+         g <= std::min(frames - 1, f + kReach); ++g) {
+      if (g == f) continue;
+      const std::int64_t other = counts[g];
+      dominated = dominated || other >= kDominatingRatio * count;
+      weakest = std::min(weakest, other);
+    }
+    combed[static_cast<std::size_t>(f)] =
+        !dominated && (count >= level || count >= kStandingOutRatio * weakest);
+  }
+  return combed;
 }
 
-std::int64_t FrameCost(int state, std::int64_t frame, bool combed) {
+// Moving fine detail combs by the block test in progressive pictures too,
+// though far less than a woven frame does: below a quarter of the moved
+// blocks, a frame needs its report to be combed, unless its fields do not
+// belong together (which tells nothing in a frame that repeats a field).
+bool CombedByEvidence(const FrameRecord& record, bool repeated_field, bool reported_combed) {
+  if (record.combed >= kSurelyCombedShare) return true;
+  if (reported_combed && record.combed >= kReportedCombedShare) return true;
+  return !repeated_field && record.combed >= kCombedShare && record.together < kTogetherShare;
+}
+
+std::int64_t MostMoved(const FrameRecord& record) {
+  return std::max(record.top_moved, record.bottom_moved);
+}
+
+// A frame in which at least a quarter of the blocks moved, and at least
+// twice as many as in either neighbour, such as the first frame after a
+// cut, was measured against another picture: of the blocks that moved, few
+// comb, whatever the frame is.
+bool IsCut(const RunRecords& records, std::size_t f) {
+  const std::int64_t most = MostMoved(records[f]);
+  const std::int64_t before = MostMoved(records[f - 1]);
+  const std::int64_t after = f + 1 < records.size() ? MostMoved(records[f + 1]) : 0;
+  return most * kCutShare >= FrameRecord::kMovedWhole &&
+         most >= kCutRatio * std::max(before, after);
+}
+
+FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool reported_combed,
+                             FrameGeometry geometry) {
+  const FrameRecord& record = records[f];
+  FrameJudgement judgement;
+  judgement.measured = true;
+  const std::int64_t most = MostMoved(record);
+  const std::int64_t least = std::min(record.top_moved, record.bottom_moved);
+  if (most == 0) {
+    judgement.look = FrameLook::kStill;
+    return judgement;
+  }
+  if (IsCut(records, f)) {
+    judgement.look = reported_combed ? FrameLook::kCombed : FrameLook::kClean;
+    return judgement;
+  }
+  // Below a thousandth of the blocks, a field that moved where the other did
+  // not may be a small object between the rows the evidence samples.
+  const std::int64_t blocks = std::max<std::int64_t>(geometry.evidence_blocks, 1);
+  const std::int64_t least_repeat =
+      // Rounded as the records' shares are.
+      std::max((kLeastRepeat * FrameRecord::kMovedWhole + blocks / 2) / blocks,
+               FrameRecord::kMovedWhole * kRepeatPerMille / 1000);
+  judgement.repeated_field = most >= least_repeat && least * kRepeatRatio <= most;
+  judgement.look = CombedByEvidence(record, judgement.repeated_field, reported_combed)
+                       ? FrameLook::kCombed
+                       : FrameLook::kClean;
+  return judgement;
+}
+
+// What a state makes of a frame at `position` in its cycle that shows
+// `judgement`. For telecine, `rel` is the position counted from the first
+// woven one: the frames at 0 and 1 weave two pictures, and those at 0 and 2
+// repeat a field of the frame before them (the field that film frame gave
+// three times). So a frame at 0 shows a repeated field, or nothing moved;
+// at 1 anything; at 2 a repeated field without combing, or nothing moved;
+// at 3 and 4 one picture, moved or not.
+std::int64_t TelecineCost(std::int64_t rel, const FrameJudgement& judgement) {
+  const bool woven_position = rel <= 1;
+  if (!judgement.measured) {
+    return (judgement.look == FrameLook::kCombed) == woven_position ? 0 : kMismatchCost;
+  }
+  switch (judgement.look) {
+    case FrameLook::kStill:
+      // Held pictures (animation on twos) leave one frame of the pair
+      // clean, and then either frame may be the one; a frame at 0 that
+      // did not move makes the held picture start with the cycle's film
+      // frame, as it does where both were made from frame 0.
+      return rel == 0 ? 1 : 0;
+    case FrameLook::kCombed:
+      if (!woven_position) return kMismatchCost;
+      // At 0 the repeated field may drown in the coding noise.
+      return rel == 0 && !judgement.repeated_field ? 2 : 0;
+    case FrameLook::kClean:
+      if (judgement.repeated_field) return rel <= 2 ? 0 : kMismatchCost;
+      // Slow motion may hide the combing of the frame at 1; at 0 and 2 a
+      // field should have been repeated.
+      if (rel == 1) return 4;
+      return rel == 0 || rel == 2 ? 6 : 0;
+  }
+  return kMismatchCost;
+}
+
+std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judgement) {
+  if (judgement.look == FrameLook::kStill) {
+    return state >= kFirstPhase && state < kMixed
+               ? TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement)
+               : 0;
+  }
   if (state == kMixed) return kMixedCost;
-  return Predicts(state, frame) == combed ? 0 : kMismatchCost;
+  const bool combed = judgement.look == FrameLook::kCombed;
+  // Only pulldown repeats one field and not the other.
+  const std::int64_t repeat = judgement.repeated_field ? kMismatchCost - 2 : 0;
+  if (state == kProgressive) return combed ? kMismatchCost : repeat;
+  if (state == kInterlaced) return combed ? repeat : kMismatchCost;
+  return TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement);
+}
+
+// Where each state of a frame goes at the next frame: it stays, or it
+// changes to the one cheapest state, the same for all that change. Two bytes
+// a frame, whatever the clip's length.
+class NextStates {
+ public:
+  void Set(int state, bool stay, int best) {
+    if (stay) stays_ = static_cast<std::uint8_t>(stays_ | 1 << state);
+    best_ = static_cast<std::uint8_t>(best);
+  }
+  int After(int state) const { return (stays_ >> state & 1) != 0 ? state : best_; }
+
+ private:
+  std::uint8_t stays_ = 0;  // bit s: state s stays
+  std::uint8_t best_ = 0;
+};
+static_assert(kStates <= 8, "a bit a state");
+
+// The state of every frame in the cheapest split.
+std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements) {
+  const auto frames = static_cast<std::int64_t>(judgements.size());
+  // Run from the last frame back: cost[s] is the cheapest explanation of the
+  // frames from f on that starts in state s, and next[f] says the state that
+  // frame f + 1 then takes. Preferring to stay on a tie puts every change as
+  // late as it can go.
+  std::vector<NextStates> next(static_cast<std::size_t>(frames));
+  std::array<std::int64_t, kStates> cost{};
+  for (int s = 0; s < kStates; ++s) cost[s] = FrameCost(s, frames - 1, judgements.back());
+  for (std::int64_t f = frames - 2; f >= 0; --f) {
+    const int best = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    std::array<std::int64_t, kStates> here{};
+    for (int s = 0; s < kStates; ++s) {
+      const bool stay = cost[s] <= cost[best] + kChangeCost;
+      next[static_cast<std::size_t>(f)].Set(s, stay, best);
+      here[s] = FrameCost(s, f, judgements[static_cast<std::size_t>(f)]) +
+                (stay ? cost[s] : cost[best] + kChangeCost);
+    }
+    cost = here;
+  }
+  std::vector<std::uint8_t> states(static_cast<std::size_t>(frames));
+  int state = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+  for (std::int64_t f = 0; f < frames; ++f) {
+    states[static_cast<std::size_t>(f)] = static_cast<std::uint8_t>(state);
+    if (f + 1 < frames) state = next[static_cast<std::size_t>(f)].After(state);
+  }
+  return states;
+}
+
+// The frames from `first` on that did not move: the still ones, and before
+// them a first frame whose evidence could not be measured, unless it combs.
+std::size_t StillStretchEnd(const std::vector<FrameJudgement>& judgements, std::size_t first) {
+  std::size_t end = first;
+  if (end == 0 && !judgements[0].measured && judgements[0].look != FrameLook::kCombed) ++end;
+  const std::size_t still_from = end;
+  while (end < judgements.size() && judgements[end].look == FrameLook::kStill) ++end;
+  return end > still_from ? end : first;
+}
+
+// Gives the still state to every long stretch of still frames that the
+// frames on its two sides do not both place in one state.
+void MarkStillStretches(const std::vector<FrameJudgement>& judgements,
+                        std::vector<std::uint8_t>& states) {
+  const std::size_t frames = judgements.size();
+  for (std::size_t first = 0; first < frames;) {
+    const std::size_t end = StillStretchEnd(judgements, first);
+    if (end == first) {
+      ++first;
+      continue;
+    }
+    // The clip's first and last frames have one side only, which then
+    // agrees with itself.
+    const int before = first > 0 ? states[first - 1] : end < frames ? states[end] : kStill;
+    const int after = end < frames ? states[end] : before;
+    const bool enclosed = before == after && before != kStill;
+    if (static_cast<std::int64_t>(end - first) >= kLeastStillSegment && !enclosed) {
+      std::fill(states.begin() + static_cast<std::ptrdiff_t>(first),
+                states.begin() + static_cast<std::ptrdiff_t>(end), kStill);
+    }
+    first = end;
+  }
 }
 
 CadenceSegment SegmentOf(int state, std::int64_t first, std::int64_t last) {
   if (state == kProgressive) return {first, last, CadenceKind::kProgressive, 0};
   if (state == kInterlaced) return {first, last, CadenceKind::kInterlaced, 0};
   if (state == kMixed) return {first, last, CadenceKind::kMixed, 0};
+  if (state == kStill) return {first, last, CadenceKind::kStill, 0};
   return {first, last, CadenceKind::kTelecine, state - kFirstPhase};
+}
+
+// The field order of a woven segment: the evidence of its combed frames
+// where it leans either way, else what the flags of its frames say most.
+FieldOrder FieldOrderOf(const CadenceSegment& segment,
+                        const std::vector<FrameJudgement>& judgements, const RunRecords& records) {
+  std::int64_t lean = 0;
+  std::int64_t flagged_top = 0;
+  std::int64_t flagged_bottom = 0;
+  for (std::int64_t f = segment.first; f <= segment.last; ++f) {
+    const FrameRecord& record = records[static_cast<std::size_t>(f)];
+    const FrameJudgement& judgement = judgements[static_cast<std::size_t>(f)];
+    if (judgement.measured && judgement.look == FrameLook::kCombed) lean += record.field_order;
+    if ((record.flags & StreamFlags::kKnown) != 0 && (record.flags & StreamFlags::kInterlaced)) {
+      ++((record.flags & StreamFlags::kTopFieldFirst) ? flagged_top : flagged_bottom);
+    }
+  }
+  if (lean != 0) return lean > 0 ? FieldOrder::kTopFirst : FieldOrder::kBottomFirst;
+  if (flagged_top != flagged_bottom) {
+    return flagged_top > flagged_bottom ? FieldOrder::kTopFirst : FieldOrder::kBottomFirst;
+  }
+  return FieldOrder::kUnknown;
+}
+
+bool PulldownByFlags(const CadenceSegment& segment, const RunRecords& records) {
+  std::int64_t repeating = 0;
+  for (std::int64_t f = segment.first; f <= segment.last; ++f) {
+    const std::uint8_t flags = records[static_cast<std::size_t>(f)].flags;
+    repeating +=
+        (flags & StreamFlags::kRepeatKnown) != 0 && (flags & StreamFlags::kRepeatField) != 0;
+  }
+  return repeating * 4 >= segment.last - segment.first + 1;
 }
 
 }  // namespace
@@ -90,78 +349,101 @@ std::string_view CadenceKindName(CadenceKind kind) {
       return "interlaced";
     case CadenceKind::kProgressive:
       return "progressive";
+    case CadenceKind::kStill:
+      return "still";
     case CadenceKind::kMixed:
       break;
   }
   return "mixed";
 }
 
-std::vector<bool> JudgeCombedFrames(const FrameRecords& records, std::int64_t frames,
-                                    std::optional<int> threshold, std::int64_t blocks_per_frame) {
-  frames = std::max<std::int64_t>(frames, 0);
-  const FrameCounts counts(records, frames, threshold);
-  const std::int64_t floor = std::max<std::int64_t>(1, blocks_per_frame * kFloorPerMille / 1000);
-  const std::int64_t level =
-      std::max<std::int64_t>(1, (blocks_per_frame * kCombedLevelPerMille + 500) / 1000);
-  std::vector<bool> combed(static_cast<std::size_t>(frames), false);
-  for (std::int64_t f = 0; f < frames; ++f) {
-    const std::int64_t count = counts.count(f);
-    if (!counts.reported(f) || count < floor) continue;
-    bool dominated = false;
-    std::int64_t weakest = count;
-    for (std::int64_t g = std::max<std::int64_t>(0, f - kReach);
-         g <= std::min(frames - 1, f + kReach); ++g) {
-      if (g == f) continue;
-      const std::int64_t other = counts.count(g);
-      dominated = dominated || other >= kDominatingRatio * count;
-      weakest = std::min(weakest, other);
-    }
-    combed[static_cast<std::size_t>(f)] =
-        !dominated && (count >= level || count >= kStandingOutRatio * weakest);
+std::string_view FrameLookName(FrameLook look) {
+  switch (look) {
+    case FrameLook::kStill:
+      return "still";
+    case FrameLook::kCombed:
+      return "combed";
+    case FrameLook::kClean:
+      break;
   }
-  return combed;
+  return "clean";
 }
 
-std::vector<CadenceSegment> SegmentCadence(const std::vector<bool>& combed) {
-  const auto frames = static_cast<std::int64_t>(combed.size());
-  if (frames == 0) return {};
-  // Run from the last frame back: cost[s] is the cheapest explanation of the
-  // frames from f on that starts in state s, and next[f][s] the state that
-  // frame f + 1 then takes. Preferring to stay on a tie puts every change as
-  // late as it can go.
-  std::vector<std::array<std::uint8_t, kStates>> next(static_cast<std::size_t>(frames));
-  std::array<std::int64_t, kStates> cost{};
-  for (int s = 0; s < kStates; ++s) cost[s] = FrameCost(s, frames - 1, combed.back());
-  for (std::int64_t f = frames - 2; f >= 0; --f) {
-    const int best = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
-    std::array<std::int64_t, kStates> here{};
-    for (int s = 0; s < kStates; ++s) {
-      const bool stay = cost[s] <= cost[best] + kChangeCost;
-      next[static_cast<std::size_t>(f)][s] = static_cast<std::uint8_t>(stay ? s : best);
-      here[s] = FrameCost(s, f, combed[static_cast<std::size_t>(f)]) +
-                (stay ? cost[s] : cost[best] + kChangeCost);
+std::vector<FrameJudgement> JudgeFrames(const FrameRecords& table, std::int64_t frames,
+                                        std::optional<int> threshold, FrameGeometry geometry) {
+  const RunRecords records(table, frames);
+  const std::vector<bool> reported_combed =
+      CombedByReports(records, threshold, geometry.blocks_per_frame);
+  std::vector<FrameJudgement> judgements(records.size());
+  for (std::size_t f = 0; f < records.size(); ++f) {
+    if (records[f].measured()) {
+      // The first frame is never measured, so a measured one has one before it.
+      judgements[f] = JudgeMeasured(records, f, reported_combed[f], geometry);
+    } else {
+      judgements[f].look = reported_combed[f] ? FrameLook::kCombed : FrameLook::kClean;
     }
-    cost = here;
   }
+  return judgements;
+}
 
+std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& judgements,
+                                           const FrameRecords& table) {
+  if (judgements.empty()) return {};
+  const RunRecords records(table, static_cast<std::int64_t>(judgements.size()));
+  std::vector<std::uint8_t> states = CheapestStates(judgements);
+  MarkStillStretches(judgements, states);
   std::vector<CadenceSegment> segments;
-  int state = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
   std::int64_t first = 0;
-  for (std::int64_t f = 0; f + 1 < frames; ++f) {
-    const int following = next[static_cast<std::size_t>(f)][state];
-    if (following == state) continue;
-    segments.push_back(SegmentOf(state, first, f));
-    state = following;
+  const auto frames = static_cast<std::int64_t>(states.size());
+  for (std::int64_t f = 0; f < frames; ++f) {
+    if (f + 1 < frames &&
+        states[static_cast<std::size_t>(f + 1)] == states[static_cast<std::size_t>(f)]) {
+      continue;
+    }
+    CadenceSegment segment = SegmentOf(states[static_cast<std::size_t>(f)], first, f);
+    if (segment.kind == CadenceKind::kTelecine || segment.kind == CadenceKind::kInterlaced) {
+      segment.field_order = FieldOrderOf(segment, judgements, records);
+    }
+    if (segment.kind == CadenceKind::kProgressive) {
+      segment.pulldown_by_flags = PulldownByFlags(segment, records);
+    }
+    segments.push_back(segment);
     first = f + 1;
   }
-  segments.push_back(SegmentOf(state, first, frames - 1));
   return segments;
 }
 
 std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std::int64_t frames,
                                                 std::optional<int> threshold,
-                                                std::int64_t blocks_per_frame) {
-  return SegmentCadence(JudgeCombedFrames(records, frames, threshold, blocks_per_frame));
+                                                FrameGeometry geometry) {
+  return SegmentCadence(JudgeFrames(records, frames, threshold, geometry), records);
+}
+
+bool PredictsWoven(const CadenceSegment& segment, std::int64_t frame) {
+  if (segment.kind == CadenceKind::kInterlaced) return true;
+  if (segment.kind != CadenceKind::kTelecine) return false;
+  const std::int64_t position = frame % 5;
+  return position == segment.woven_position || position == (segment.woven_position + 1) % 5;
+}
+
+std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
+                              const std::vector<FrameJudgement>& judgements) {
+  const auto frames = static_cast<std::int64_t>(judgements.size());
+  const auto still = [&](std::int64_t f) {
+    return f < frames && judgements[static_cast<std::size_t>(f)].look == FrameLook::kStill;
+  };
+  std::vector<bool> woven(judgements.size(), false);
+  for (const CadenceSegment& segment : segments) {
+    for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last && f < frames;
+         ++f) {
+      if (!PredictsWoven(segment, f)) continue;
+      const bool first_of_pair = f % 5 == segment.woven_position;
+      const bool held =
+          segment.kind == CadenceKind::kTelecine && (first_of_pair ? still(f) : still(f + 1));
+      woven[static_cast<std::size_t>(f)] = !held;
+    }
+  }
+  return woven;
 }
 
 }  // namespace vorlith::insight

@@ -51,6 +51,13 @@ void ReportTally::Take(const FrameReport& report) {
   record.blocks = record.reported() ? std::max(record.blocks, blocks) : blocks;
 }
 
+void ReportTally::KeepEvidence(std::int64_t frame, const std::optional<EvidenceCounts>& evidence,
+                               std::uint8_t stream_flags) {
+  if (frame >= 0 && frame < records_.size()) {
+    insight::KeepEvidence(records_[frame], evidence, stream_flags);
+  }
+}
+
 ReportedFrames ReportTally::Reported(std::int64_t frames) const {
   ReportedFrames reported;
   ForEachReportedFrame(records_, frames, [&](std::int64_t frame, std::int64_t) {

@@ -55,6 +55,10 @@ class ReportTally {
   void Count(std::string_view line);
   // Keeps `report`, or counts it as ignored.
   void Take(const FrameReport& report);
+  // Keeps the evidence and the stream's flags of an admitted frame in its
+  // record, beside its count (see insight::KeepEvidence).
+  void KeepEvidence(std::int64_t frame, const std::optional<EvidenceCounts>& evidence,
+                    std::uint8_t stream_flags);
 
   const FrameRecords& records() const { return records_; }
   // The report lines for frames that were not admitted when they came.

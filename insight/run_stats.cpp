@@ -1,19 +1,125 @@
 #include "run_stats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "text_escapes.h"
 
 namespace vorlith::insight {
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 std::string PositionsText(const CadenceSegment& segment) {
   return std::to_string(segment.woven_position) + " and " +
          std::to_string((segment.woven_position + 1) % 5);
 }
 
+// A fraction with four decimals, or null without a whole.
+Json Fraction(std::int64_t part, std::int64_t whole) {
+  if (whole <= 0) return nullptr;
+  return std::round(static_cast<double>(part) * 10000.0 / static_cast<double>(whole)) / 10000.0;
+}
+
+// A signed share of `whole` as a percentage with two decimals.
+std::string SignedPercent(std::int64_t part, std::int64_t whole) {
+  std::string text = part < 0 ? "-" : "";
+  text += FormatPercent(std::llabs(part), whole);
+  return text;
+}
+
+// The record of frame f, which the run admitted before asking for it.
+const FrameRecord& RecordOf(const RunStats& stats, std::int64_t f) {
+  static const FrameRecord kEmpty;
+  return f < stats.tally.records().size() ? stats.tally.records()[f] : kEmpty;
+}
+
+// Whether the input says of any frame what `known` stands for.
+bool InputTells(const RunStats& stats, std::uint8_t known) {
+  for (std::int64_t f = 0; f < stats.frames; ++f) {
+    if ((RecordOf(stats, f).flags & known) != 0) return true;
+  }
+  return false;
+}
+
+// What the input says of its frames' fields: anything, and repeated fields.
+struct InputFlags {
+  bool fields = false;
+  bool repeats = false;
+};
+
+// The frames of [first, last] whose flags carry `flag`, or null when the
+// input says nothing of that.
+Json FlagFraction(const RunStats& stats, bool told, std::int64_t first, std::int64_t last,
+                  std::uint8_t flag) {
+  if (!told) return nullptr;
+  std::int64_t set = 0;
+  for (std::int64_t f = first; f <= last; ++f) set += (RecordOf(stats, f).flags & flag) != 0;
+  return Fraction(set, last - first + 1);
+}
+
+Json FieldOrderJson(FieldOrder order) {
+  switch (order) {
+    case FieldOrder::kTopFirst:
+      return "top";
+    case FieldOrder::kBottomFirst:
+      return "bottom";
+    case FieldOrder::kUnknown:
+      break;
+  }
+  return nullptr;
+}
+
+Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& segment) {
+  Json json = Json::object();
+  json["first"] = segment.first;
+  json["last"] = segment.last;
+  json["kind"] = CadenceKindName(segment.kind);
+  if (segment.kind == CadenceKind::kTelecine) {
+    json["positions"] = {segment.woven_position, (segment.woven_position + 1) % 5};
+  }
+  json["field_order"] = FieldOrderJson(segment.field_order);
+  std::int64_t measured = 0;
+  std::int64_t moving = 0;
+  for (std::int64_t f = segment.first;
+       f <= segment.last && f < static_cast<std::int64_t>(stats.judgements.size()); ++f) {
+    const FrameJudgement& judgement = stats.judgements[static_cast<std::size_t>(f)];
+    measured += judgement.measured;
+    moving += judgement.measured && judgement.look != FrameLook::kStill;
+  }
+  json["moving"] = measured > 0 ? Fraction(moving, segment.last - segment.first + 1) : nullptr;
+  json["pulldown_flags"] =
+      FlagFraction(stats, told.repeats, segment.first, segment.last, StreamFlags::kRepeatField);
+  return json;
+}
+
+void WriteEvidenceColumns(std::ostream& out, const RunStats& stats, std::int64_t f) {
+  const FrameRecord& r = RecordOf(stats, f);
+  if (r.measured()) {
+    out << FormatPercent(r.top_moved, FrameRecord::kMovedWhole) << ','
+        << FormatPercent(r.bottom_moved, FrameRecord::kMovedWhole) << ','
+        << FormatPercent(r.combed, 255) << ',' << SignedPercent(r.field_order, 127) << ',';
+  } else {
+    out << ",,,,";
+  }
+  if (f < static_cast<std::int64_t>(stats.judgements.size())) {
+    const FrameJudgement& judgement = stats.judgements[static_cast<std::size_t>(f)];
+    out << FrameLookName(judgement.look) << ',' << (judgement.repeated_field ? 1 : 0);
+  } else {
+    out << ',';
+  }
+}
+
 }  // namespace
+
+void FindSegments(RunStats& stats) {
+  stats.judgements = JudgeFrames(stats.tally.records(), stats.frames, stats.threshold,
+                                 {stats.blocks_per_frame, stats.evidence_blocks});
+  stats.segments = SegmentCadence(stats.judgements, stats.tally.records());
+}
 
 std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame) {
   if (blocks_per_frame <= 0) return "0.00";
@@ -28,46 +134,52 @@ std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame) {
 }
 
 void WriteStatsCsv(std::ostream& out, const RunStats& stats) {
-  out << "frame,cycle_position,blocks,percent\n";
-  ForEachReportedFrame(stats.tally.records(), stats.frames,
-                       [&](std::int64_t frame, std::int64_t blocks) {
-                         out << frame << ',' << frame % 5 << ',' << blocks << ','
-                             << FormatPercent(blocks, stats.blocks_per_frame) << '\n';
-                       });
+  out << "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,field_order,"
+         "judgement,repeated_field,woven\n";
+  const std::vector<bool> woven = WovenFrames(stats.segments, stats.judgements);
+  for (std::int64_t f = 0; f < stats.frames; ++f) {
+    const FrameRecord& r = RecordOf(stats, f);
+    out << f << ',' << f % 5 << ',';
+    if (r.reported()) {
+      out << r.blocks << ',' << FormatPercent(r.blocks, stats.blocks_per_frame);
+    } else {
+      out << ',';
+    }
+    out << ',';
+    WriteEvidenceColumns(out, stats, f);
+    const auto at = static_cast<std::size_t>(f);
+    out << ',' << (at < woven.size() && woven[at] ? 1 : 0) << '\n';
+  }
 }
 
 void WriteStatsJson(std::ostream& out, const RunStats& stats) {
-  out << "{\n  \"input\": " << JsonString(stats.input) << ",\n  \"frames\": " << stats.frames
-      << ",\n  \"blocks_per_frame\": " << stats.blocks_per_frame << ",\n  \"threshold\": ";
-  if (stats.threshold) {
-    out << *stats.threshold;
-  } else {
-    out << "null";
-  }
   const ReportedFrames reported = stats.tally.Reported(stats.frames);
-  out << ",\n  \"reported\": " << reported.total << ",\n  \"by_position\": [";
-  for (std::size_t p = 0; p < reported.by_position.size(); ++p) {
-    out << (p ? ", " : "") << reported.by_position[p];
-  }
-  out << "],\n  \"reports\": [";
-  const char* separator = "\n";
+  const InputFlags told{InputTells(stats, StreamFlags::kKnown),
+                        InputTells(stats, StreamFlags::kRepeatKnown)};
+  const auto value = [](const Json& json) { return json.dump(); };
+  out << "{\n  \"input\": " << value(ValidUtf8(stats.input))
+      << ",\n  \"frames\": " << value(stats.frames)
+      << ",\n  \"blocks_per_frame\": " << value(stats.blocks_per_frame)
+      << ",\n  \"threshold\": " << value(stats.threshold ? Json(*stats.threshold) : Json(nullptr))
+      << ",\n  \"reported\": " << value(reported.total)
+      << ",\n  \"by_position\": " << value(reported.by_position) << ",\n  \"reports\": [";
+  const char* separator = "\n    ";
   ForEachReportedFrame(
       stats.tally.records(), stats.frames, [&](std::int64_t frame, std::int64_t blocks) {
-        out << separator << "    {\"frame\": " << frame << ", \"position\": " << frame % 5
-            << ", \"blocks\": " << blocks << '}';
-        separator = ",\n";
+        out << separator << value({{"frame", frame}, {"position", frame % 5}, {"blocks", blocks}});
+        separator = ",\n    ";
       });
-  out << (reported.total == 0 ? "" : "\n  ") << "],\n  \"segments\": [";
-  separator = "\n";
+  const std::int64_t last = stats.frames - 1;
+  const Json flags = {
+      {"interlaced", FlagFraction(stats, told.fields, 0, last, StreamFlags::kInterlaced)},
+      {"top_field_first", FlagFraction(stats, told.fields, 0, last, StreamFlags::kTopFieldFirst)},
+      {"repeat_field", FlagFraction(stats, told.repeats, 0, last, StreamFlags::kRepeatField)}};
+  out << (reported.total == 0 ? "" : "\n  ") << "],\n  \"flags\": " << value(flags)
+      << ",\n  \"segments\": [";
+  separator = "\n    ";
   for (const CadenceSegment& segment : stats.segments) {
-    out << separator << "    {\"first\": " << segment.first << ", \"last\": " << segment.last
-        << ", \"kind\": \"" << CadenceKindName(segment.kind) << '"';
-    if (segment.kind == CadenceKind::kTelecine) {
-      out << ", \"positions\": [" << segment.woven_position << ", "
-          << (segment.woven_position + 1) % 5 << ']';
-    }
-    out << '}';
-    separator = ",\n";
+    out << separator << value(SegmentJson(stats, told, segment));
+    separator = ",\n    ";
   }
   out << (stats.segments.empty() ? "" : "\n  ") << "]\n}\n";
 }
@@ -79,6 +191,9 @@ std::string DescribeSegment(const CadenceSegment& segment) {
   if (segment.kind == CadenceKind::kTelecine) {
     line += ", woven at cycle positions " + PositionsText(segment);
   }
+  if (segment.field_order == FieldOrder::kTopFirst) line += ", top field first";
+  if (segment.field_order == FieldOrder::kBottomFirst) line += ", bottom field first";
+  if (segment.pulldown_by_flags) line += ", 3:2 pulldown by flags (soft telecine)";
   return line;
 }
 

@@ -1,5 +1,6 @@
-// The stats of a run as text: the CSV table of reported frames, the JSON
-// document with the segments, and the summary line of each segment.
+// The stats of a run as text: the CSV table with a row for every frame, the
+// JSON document with the reports, the flags and the segments, and the
+// summary line of each segment.
 #pragma once
 
 #include <cstdint>
@@ -17,28 +18,39 @@ struct RunStats {
   std::string input;                  // the input's name as framehost names it
   std::int64_t frames = 0;            // processed
   std::int64_t blocks_per_frame = 0;  // the blocks the scan judges in one frame
+  std::int64_t evidence_blocks = 0;   // the blocks the field evidence looks at in one frame
   std::optional<int> threshold;       // th, when the user gave it
-  ReportTally tally;                  // filled as the report lines come
+  // Filled as the report lines come, with each frame's evidence and flags
+  // beside its count.
+  ReportTally tally;
+  std::vector<FrameJudgement> judgements;  // one a frame processed
   std::vector<CadenceSegment> segments;
 };
+
+// Fills in the judgements and the segments from the records.
+void FindSegments(RunStats& stats);
 
 // `blocks` as a percentage of `blocks_per_frame`, rounded to two decimals
 // ("6.27"); "0.00" when a frame has no block to judge. The count is taken
 // as BoundedBlocks gives it.
 std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame);
 
-// "frame,cycle_position,blocks,percent", then a row per reported frame, in
-// frame order.
+// The header, then a row for every frame, in frame order (see README.md):
+// frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,
+// field_order,judgement,repeated_field,woven
 void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 
 // One JSON object: input, frames, blocks_per_frame, threshold (null when not
 // given), reported, by_position, reports (one a reported frame, in frame
-// order) and segments. Written as it is made, whatever the run's length.
+// order), flags and segments. Written as it is made, whatever the run's
+// length: each value through nlohmann-json, no document of the whole run.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
 
-// "frames 0-299: telecine, woven at cycle positions 2 and 3",
-// "frames 300-449: interlaced", "frames 450-599: progressive",
-// "frames 600-610: mixed".
+// "frames 0-299: telecine, woven at cycle positions 2 and 3, top field
+// first", "frames 300-449: interlaced, bottom field first",
+// "frames 450-599: progressive", "frames 0-269: progressive, 3:2 pulldown
+// by flags (soft telecine)", "frames 600-610: mixed", "frames 240-280:
+// still".
 std::string DescribeSegment(const CadenceSegment& segment);
 
 }  // namespace vorlith::insight

@@ -17,8 +17,14 @@ constexpr double kLeft = 80;
 constexpr double kTop = 78;
 constexpr double kPlotHeight = 360;
 constexpr double kRight = 50;  // room for the threshold's label
+// Below the counts, a strip of the motion: the share of the evidence's
+// blocks where a field moved.
+constexpr double kMotionGap = 14;
+constexpr double kMotionHeight = 70;
+constexpr double kMotionTop = kTop + kPlotHeight + kMotionGap;
 constexpr double kWidth = kLeft + kPlotColumns + kRight;
-constexpr double kHeight = kTop + kPlotHeight + 62;
+constexpr double kHeight = kMotionTop + kMotionHeight + 62;
+constexpr const char* kMotionColour = "#555";
 
 // Told apart by people with any colour vision (the Okabe-Ito palette).
 constexpr std::array<const char*, 5> kPositionColours = {"#0072B2", "#E69F00", "#009E73", "#D55E00",
@@ -32,6 +38,8 @@ const char* BandColour(CadenceKind kind) {
       return "#F9D3D3";
     case CadenceKind::kProgressive:
       return "#DCEFDC";
+    case CadenceKind::kStill:
+      return "#D6E6F5";
     case CadenceKind::kMixed:
       break;
   }
@@ -58,6 +66,29 @@ std::int64_t TickStep(std::int64_t range, std::int64_t ticks) {
 // (frames / columns of them, give or take one); -1 where none of them was
 // reported.
 using ColumnPeaks = std::vector<std::array<std::int64_t, 5>>;
+
+// The motion of a frame: the share of the evidence's blocks, in
+// hundredths of a percent, where the field that moved more moved; -1 where
+// it was not measured.
+std::int64_t MotionOf(const RunStats& stats, std::int64_t f) {
+  if (f >= stats.tally.records().size()) return -1;
+  const FrameRecord& record = stats.tally.records()[f];
+  if (!record.measured()) return -1;
+  const std::int64_t moved = std::max(record.top_moved, record.bottom_moved);
+  return moved * 10000 / FrameRecord::kMovedWhole;
+}
+
+// The largest motion of the frames of each column; -1 where none was
+// measured.
+std::vector<std::int64_t> MotionByColumn(const RunStats& stats, std::int64_t columns) {
+  std::vector<std::int64_t> peaks(static_cast<std::size_t>(columns), -1);
+  const std::int64_t frames = stats.frames;
+  for (std::int64_t f = 0; f < frames; ++f) {
+    auto& peak = peaks[static_cast<std::size_t>(f * columns / frames)];
+    peak = std::max(peak, MotionOf(stats, f));
+  }
+  return peaks;
+}
 
 ColumnPeaks PeaksByColumn(const RunStats& stats, std::int64_t columns) {
   ColumnPeaks peaks(static_cast<std::size_t>(columns));
@@ -94,6 +125,7 @@ class Plot {
     CountAxis();
     Counts();
     Threshold();
+    Motion();
     FrameAxis();
     Legend();
     out_ << "</svg>\n";
@@ -146,7 +178,11 @@ class Plot {
       const double x = X(segment.first);
       const double width = X(segment.last + 1) - x;
       Rect(x, kTop, width, kPlotHeight, BandColour(segment.kind));
-      if (segment.first > 0) Line(x, kTop, x, kTop + kPlotHeight, "stroke=\"#888\"");
+      Rect(x, kMotionTop, width, kMotionHeight, BandColour(segment.kind));
+      if (segment.first > 0) {
+        Line(x, kTop, x, kTop + kPlotHeight, "stroke=\"#888\"");
+        Line(x, kMotionTop, x, kMotionTop + kMotionHeight, "stroke=\"#888\"");
+      }
       std::string label(CadenceKindName(segment.kind));
       if (segment.kind == CadenceKind::kTelecine) {
         label += ' ' + std::to_string(segment.woven_position) + '+' +
@@ -227,8 +263,54 @@ class Plot {
     Text(kLeft + kPlotColumns + 4, y + 4, "th=" + std::to_string(*stats_.threshold));
   }
 
+  // The strip of the motion under the counts: a line through each frame's
+  // motion (or each column's largest, for a long clip), broken where
+  // nothing was measured, on a scale up to the largest motion.
+  void Motion() {
+    const double bottom = kMotionTop + kMotionHeight;
+    const std::int64_t frames = stats_.frames;
+    const bool by_frame = frames <= kPlotColumns;
+    const std::vector<std::int64_t> motion =
+        by_frame ? std::vector<std::int64_t>() : MotionByColumn(stats_, kPlotColumns);
+    const std::int64_t points = by_frame ? frames : kPlotColumns;
+    const auto value_at = [&](std::int64_t i) {
+      return by_frame ? MotionOf(stats_, i) : motion[static_cast<std::size_t>(i)];
+    };
+    std::int64_t largest = 1;  // hundredths of a percent
+    for (std::int64_t i = 0; i < points; ++i) largest = std::max(largest, value_at(i));
+    const std::int64_t step = TickStep((largest + 99) / 100, 2);  // whole percents
+    const std::int64_t top = ((largest + 99) / 100 + step - 1) / step * step * 100;
+    Line(kLeft, kMotionTop, kLeft, bottom, "stroke=\"#000\"");
+    for (std::int64_t hundredths = 0; hundredths <= top; hundredths += step * 100) {
+      const double y =
+          bottom - kMotionHeight * static_cast<double>(hundredths) / static_cast<double>(top);
+      Line(kLeft - 5, y, kLeft, y, "stroke=\"#000\"");
+      Text(kLeft - 8, y + 4, std::to_string(hundredths / 100) + "%", "end");
+    }
+    Text(18, kMotionTop + kMotionHeight / 2, "moved", "middle",
+         (" transform=\"rotate(-90 18 " + Number(kMotionTop + kMotionHeight / 2) + ")\"").c_str());
+    std::string path;
+    bool drawing = false;
+    for (std::int64_t i = 0; i < points; ++i) {
+      const std::int64_t value = value_at(i);
+      if (value < 0) {
+        drawing = false;
+        continue;
+      }
+      const double x = by_frame ? (X(i) + X(i + 1)) / 2 : kLeft + static_cast<double>(i) + 0.5;
+      const std::string point =
+          Number(x) + ' ' +
+          Number(bottom - kMotionHeight * static_cast<double>(value) / static_cast<double>(top));
+      path += drawing ? " L" + point : " M" + point + " l0 0";
+      drawing = true;
+    }
+    if (path.empty()) return;
+    out_ << "<path d=\"" << path.substr(1) << "\" fill=\"none\" stroke=\"" << kMotionColour
+         << "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
+  }
+
   void FrameAxis() {
-    const double y = kTop + kPlotHeight;
+    const double y = kMotionTop + kMotionHeight;
     Line(kLeft, y, kLeft + kPlotColumns, y, "stroke=\"#000\"");
     for (std::int64_t frame = 0, step = TickStep(frames_, 10); frame <= frames_; frame += step) {
       Line(X(frame), y, X(frame), y + 5, "stroke=\"#000\"");
@@ -249,8 +331,9 @@ class Plot {
     x += 20;
     Text(x, 52, "segments:");
     x += 70;
-    for (const CadenceKind kind : {CadenceKind::kTelecine, CadenceKind::kInterlaced,
-                                   CadenceKind::kProgressive, CadenceKind::kMixed}) {
+    for (const CadenceKind kind :
+         {CadenceKind::kTelecine, CadenceKind::kInterlaced, CadenceKind::kProgressive,
+          CadenceKind::kStill, CadenceKind::kMixed}) {
       Rect(x, 42, 12, 12, BandColour(kind));
       out_ << "<rect x=\"" << Number(x) << "\" y=\"42\" width=\"12\" height=\"12\" fill=\"none\" "
            << "stroke=\"#888\"/>\n";

@@ -12,9 +12,6 @@ namespace vorlith::insight {
 // forms, surrogates and values past U+10FFFF among them) replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
-// `text` as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
-
 // `text` for XML character data or an attribute value. XML cannot carry the
 // control characters other than tab, line feed and carriage return at all,
 // so they become U+FFFD as well.

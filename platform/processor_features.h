@@ -13,6 +13,8 @@ struct ProcessorFeatures {
   bool mmx = false;
   bool sse = false;  // with its integer part on MMX registers, psadbw among it
   bool sse2 = false;
+  // With the operating system saving the 256-bit register state.
+  bool avx2 = false;
 };
 
 // Nothing on a processor that is not x86.

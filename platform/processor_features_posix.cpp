@@ -24,6 +24,7 @@ ProcessorFeatures ReadProcessorFeatures() {
   features.mmx = CPU_FEATURE_ACTIVE(MMX);
   features.sse = CPU_FEATURE_ACTIVE(SSE);
   features.sse2 = CPU_FEATURE_ACTIVE(SSE2);
+  features.avx2 = CPU_FEATURE_ACTIVE(AVX2);
 #endif
   return features;
 }

@@ -11,6 +11,10 @@ ProcessorFeatures ReadProcessorFeatures() {
   // "XMMI" is Windows' name for SSE.
   features.sse = IsProcessorFeaturePresent(PF_XMMI_INSTRUCTIONS_AVAILABLE);
   features.sse2 = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE);
+  // The AVX2 flag names the instructions only; Windows sets its AVX flag
+  // only where it has enabled the 256-bit register state.
+  features.avx2 = IsProcessorFeaturePresent(PF_AVX_INSTRUCTIONS_AVAILABLE) &&
+                  IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE);
   return features;
 }
 

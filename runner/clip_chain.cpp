@@ -2,6 +2,7 @@
 
 #include "plugin_library.h"
 #include "plugin_location.h"
+#include "processor_features.h"
 #include "run_error.h"
 #include "script_arguments.h"
 #include "script_error.h"
@@ -68,8 +69,13 @@ ClipChain BuildClipChain(const CommandLine& line, int input_fd, const std::strin
   chain.source = new media::StreamSourceClip(
       *chain.environment, OpenFrameStream(input_fd, input_name, input), input_name);
   chain.source_clip = PClip(chain.source);
-  // The function reads the source as it comes.
-  chain.result = CallFunction(chain, chain.source_clip);
+  if (line.evidence) {
+    const platform::ProcessorFeatures features = platform::ReadProcessorFeatures();
+    chain.evidence = new EvidenceFilter(chain.source_clip, {features.sse2, features.avx2});
+    chain.evidence_clip = PClip(chain.evidence);
+  }
+  // The function reads the source as it comes, through the evidence.
+  chain.result = CallFunction(chain, chain.evidence ? chain.evidence_clip : chain.source_clip);
   return chain;
 }
 

@@ -1,5 +1,7 @@
 // The clips a run pulls its frames through: the source clip that reads the
-// input, and the clip that the plugin's script function makes of it.
+// input, the filter that measures each frame's field evidence on the way
+// (unless the command line leaves it out), and the clip that the plugin's
+// script function makes of that.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "command_line.h"
 #include "environment.h"
+#include "evidence_filter.h"
 #include "input_stream.h"
 #include "plugin_interface.h"
 #include "stream_source_clip.h"
@@ -23,6 +26,8 @@ struct ClipChain {
   std::vector<host::Argument> named;          // the function's NAME=VALUE arguments
   media::StreamSourceClip* source = nullptr;  // held by source_clip
   PClip source_clip;
+  EvidenceFilter* evidence = nullptr;  // held by evidence_clip; none with --no-evidence
+  PClip evidence_clip;
   PClip result;  // the function's clip, whose frames the run asks for
 
   // The th the user gave, which is what the plugin reports against.

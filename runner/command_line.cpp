@@ -21,10 +21,13 @@ const char* UsageText() {
          "\n"
          "options:\n"
          "  -o OUT           write the returned frames as y4m to OUT (- for standard output)\n"
-         "  --stats FILE     write FILE.csv (a row per reported frame) and FILE.json (the\n"
-         "                   run, its reports and cadence segments); - writes the JSON to\n"
-         "                   standard output (th=-1 reports every frame)\n"
-         "  --plot FILE.svg  draw the run: counts by cycle position over its segments\n"
+         "  --stats FILE     write FILE.csv (a row per frame: its count and evidence) and\n"
+         "                   FILE.json (the run, its reports, flags and cadence segments);\n"
+         "                   - writes the JSON to standard output\n"
+         "  --plot FILE.svg  draw the run: counts by cycle position and motion over its\n"
+         "                   segments\n"
+         "  --no-evidence    measure no motion of the fields; the segments then rest on\n"
+         "                   the report lines alone\n"
          "  --stream N       read the video stream of index N (default: the best one)\n"
          "  --to-yv12        convert video that is not 8-bit 4:2:0 (default: refuse it)\n"
          "  --plugin PATH    the plugin library to load (default: VorlithSSE beside framehost)\n"
@@ -104,6 +107,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.stream_index = static_cast<int>(parsed);
       } else if (word == "--to-yv12") {
         line.to_yv12 = true;
+      } else if (word == "--no-evidence") {
+        line.evidence = false;
       } else if (word == "--verbose") {
         line.verbose = true;
       } else if (word == "--quiet") {

@@ -23,6 +23,7 @@ struct CommandLine {
   std::optional<long> cpu_flags;    // pretend the processor has these CPUF_* flags
   std::optional<int> stream_index;  // the video stream to read; the best one when empty
   bool to_yv12 = false;             // convert other pixel formats to 8-bit 4:2:0
+  bool evidence = true;             // measure the fields' evidence before the plugin
   bool quiet = false;
   bool verbose = false;  // the decoder's warnings as well as its errors
   bool help = false;

@@ -63,6 +63,13 @@ void DebugChannelListener::AdmitFrames(std::int64_t frames) {
   tally_.AdmitFrames(frames);
 }
 
+void DebugChannelListener::KeepEvidence(std::int64_t frame,
+                                        const std::optional<insight::EvidenceCounts>& evidence,
+                                        std::uint8_t stream_flags) {
+  std::lock_guard lock(terminal_);
+  tally_.KeepEvidence(frame, evidence, stream_flags);
+}
+
 void DebugChannelListener::Say(const std::string& line) {
   const std::string bytes = line + "\n";
   std::lock_guard lock(terminal_);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #if !defined(_WIN32)
@@ -49,6 +50,10 @@ class DebugChannelListener {
   // From now on report lines of frames 0 to frames - 1 are counted (see
   // insight::ReportTally::AdmitFrames).
   void AdmitFrames(std::int64_t frames);
+  // Keeps the evidence and flags of an admitted frame beside its count
+  // (see insight::ReportTally::KeepEvidence).
+  void KeepEvidence(std::int64_t frame, const std::optional<insight::EvidenceCounts>& evidence,
+                    std::uint8_t stream_flags);
   // Restores standard error and waits for the last bytes: the tally is
   // complete. Afterwards Say writes straight to standard error.
   void Finish();

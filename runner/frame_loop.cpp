@@ -5,11 +5,13 @@
 #include "frame_planes.h"
 #include "run_error.h"
 #include "stop_request.h"
+#include "stream_flags.h"
 
 namespace vorlith::runner {
 namespace {
 
-// Frame n: asked for, its report lines heard, written.
+// Frame n: asked for, its report lines heard, its evidence and the stream's
+// flags kept beside them, written.
 void ProcessFrame(ClipChain& chain, int n, media::Y4mWriter* writer,
                   DebugChannelListener& listener) {
   listener.AdmitFrames(n + 1);
@@ -19,6 +21,8 @@ void ProcessFrame(ClipChain& chain, int n, media::Y4mWriter* writer,
                    " returned no frame");
   }
   const std::string parameters = chain.source->TakeFrameParameters(n);
+  listener.KeepEvidence(n, chain.evidence ? chain.evidence->EvidenceOf(n) : std::nullopt,
+                        StreamFlagsOf(chain.source->header(), parameters));
   if (writer) writer->WriteFrame(host::ReadablePlanes(*frame.get()).data(), parameters);
 }
 

@@ -4,6 +4,7 @@
 
 #include "analysis.h"
 #include "cadence_segments.h"
+#include "field_evidence.h"
 #include "run_error.h"
 
 namespace vorlith::runner {
@@ -30,9 +31,9 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
   stats.input = chain.input_name;
   stats.frames = frames;
   stats.blocks_per_frame = ScanGridOf(video.width, video.height).blocks;
+  stats.evidence_blocks = insight::EvidenceBlocksOf(video.width, video.height);
   stats.threshold = chain.GivenThreshold();
-  stats.segments = FindCadenceSegments(stats.tally.records(), stats.frames, stats.threshold,
-                                       stats.blocks_per_frame);
+  FindSegments(stats);
 }
 
 void SayInterrupted(const std::string& input_name, int frames, const insight::ReportTally& tally,

@@ -4,6 +4,7 @@
 // clips were joined, the CSV holds the report lines, and the plot renders.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@ using insight::CadenceSegment;
 constexpr auto kTelecine = insight::CadenceKind::kTelecine;
 constexpr auto kInterlaced = insight::CadenceKind::kInterlaced;
 constexpr auto kProgressive = insight::CadenceKind::kProgressive;
+constexpr auto kTop = insight::FieldOrder::kTopFirst;
 
 struct ClipCase {
   const char* name;
@@ -54,19 +56,21 @@ const std::string kJoined480 = JoinedClipCommand({{Weave::kTelecine, "testsrc2",
                                                   {Weave::kInterlaced, "mandelbrot", 30},
                                                   {Weave::kProgressive, "testsrc2", 30}},
                                                  "720x480");
-const std::vector<CadenceSegment> kJoined480Segments = {{0, 39, kTelecine, 2},
-                                                        {40, 77, kTelecine, 0},
-                                                        {78, 107, kInterlaced, 0},
+const std::vector<CadenceSegment> kJoined480Segments = {{0, 39, kTelecine, 2, kTop},
+                                                        {40, 77, kTelecine, 0, kTop},
+                                                        {78, 107, kInterlaced, 0, kTop},
                                                         {108, 137, kProgressive, 0}};
 
 // mandelbrot telecined, a frame dropped after every 15th (edits after frames
-// 14, 29, 44, 59 and 74). Where an edit's first frame is clean in both
-// phases, the boundary is the first frame the new phase weaves (16, 77) or
-// leaves clean (46).
+// 14, 29, 44, 59 and 74). Where an edit's first frame fits both phases, the
+// boundary is the first frame the new phase explains better: the edit's
+// first frame where that one repeats a field as only the new phase has it
+// (45, 75), else the first frame the new phase weaves (16) or leaves
+// unrepeated (61).
 const std::string kEdited480 = EditedTelecineCommand("mandelbrot", "720x480", 15, 90);
 const std::vector<CadenceSegment> kEdited480Segments = {
-    {0, 15, kTelecine, 2},  {16, 29, kTelecine, 1}, {30, 45, kTelecine, 0},
-    {46, 59, kTelecine, 4}, {60, 76, kTelecine, 3}, {77, 89, kTelecine, 2}};
+    {0, 15, kTelecine, 2, kTop},  {16, 29, kTelecine, 1, kTop}, {30, 44, kTelecine, 0, kTop},
+    {45, 60, kTelecine, 4, kTop}, {61, 74, kTelecine, 3, kTop}, {75, 89, kTelecine, 2, kTop}};
 
 // At 1920x1080: testsrc2 telecined, then from its 26th telecined frame
 // (woven at 4 and 0 from frame 23), field-interleaved, progressive.
@@ -75,9 +79,9 @@ const std::string kJoined1080 = JoinedClipCommand({{Weave::kTelecine, "testsrc2"
                                                    {Weave::kInterlaced, "testsrc2", 20},
                                                    {Weave::kProgressive, "testsrc2", 20}},
                                                   "1920x1080");
-const std::vector<CadenceSegment> kJoined1080Segments = {{0, 22, kTelecine, 2},
-                                                         {23, 46, kTelecine, 4},
-                                                         {47, 66, kInterlaced, 0},
+const std::vector<CadenceSegment> kJoined1080Segments = {{0, 22, kTelecine, 2, kTop},
+                                                         {23, 46, kTelecine, 4, kTop},
+                                                         {47, 66, kInterlaced, 0, kTop},
                                                          {67, 86, kProgressive, 0}};
 
 class CadenceClips : public ::testing::TestWithParam<ClipCase> {
@@ -96,27 +100,21 @@ class CadenceClips : public ::testing::TestWithParam<ClipCase> {
 };
 
 // The segments of a stats file's JSON, read back.
-std::vector<CadenceSegment> JsonSegments(const std::string& json) {
+std::vector<CadenceSegment> JsonSegments(const nlohmann::json& json) {
   std::vector<CadenceSegment> segments;
-  const std::size_t list = json.find("\"segments\": [");
-  if (list == std::string::npos) return segments;
-  for (std::size_t at = json.find("{\"first\"", list); at != std::string::npos;
-       at = json.find("{\"first\"", at + 1)) {
-    long long first = 0, last = 0;
-    char kind[16] = {};
-    int position = 0, next = 0;
-    const int read = std::sscanf(json.c_str() + at,
-                                 "{\"first\": %lld, \"last\": %lld, \"kind\": \"%15[a-z]\", "
-                                 "\"positions\": [%d, %d]",
-                                 &first, &last, kind, &position, &next);
-    if (read < 3) break;
-    CadenceSegment segment{first, last, insight::CadenceKind::kMixed, 0};
+  for (const nlohmann::json& entry : json.at("segments")) {
+    CadenceSegment segment{entry.at("first"), entry.at("last"), insight::CadenceKind::kMixed, 0};
     for (const auto candidate : {kTelecine, kInterlaced, kProgressive}) {
-      if (insight::CadenceKindName(candidate) == kind) segment.kind = candidate;
+      if (insight::CadenceKindName(candidate) == entry.at("kind")) segment.kind = candidate;
     }
-    if (read == 5) {
-      EXPECT_EQ(next, (position + 1) % 5);
+    if (entry.contains("positions")) {
+      const int position = entry.at("positions").at(0);
+      EXPECT_EQ(entry.at("positions").at(1), (position + 1) % 5);
       segment.woven_position = position;
+    }
+    if (entry.at("field_order") == "top") segment.field_order = kTop;
+    if (entry.at("field_order") == "bottom") {
+      segment.field_order = insight::FieldOrder::kBottomFirst;
     }
     segments.push_back(segment);
   }
@@ -157,22 +155,30 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   }
   EXPECT_EQ(segment_lines, expected_lines);
 
-  const std::string json = FileText(dir_ + "/stats.json");
+  const nlohmann::json json = nlohmann::json::parse(FileText(dir_ + "/stats.json"));
   EXPECT_EQ(JsonSegments(json), c.expected);
-  EXPECT_NE(json.find("\"frames\": " + std::to_string(c.frames) + ",\n"), std::string::npos);
-  EXPECT_NE(json.find("\"blocks_per_frame\": " +
-                      std::to_string(ScanGridOf(c.width, c.height).blocks) + ",\n"),
-            std::string::npos);
-  // The CSV: its header, then the report lines' frames and counts in order.
+  EXPECT_EQ(json.at("frames"), c.frames);
+  EXPECT_EQ(json.at("blocks_per_frame"), ScanGridOf(c.width, c.height).blocks);
+  // The CSV: its header, then a row for every frame, with the report's
+  // count where there was one, and woven where its segment predicts it.
+  std::vector<std::string> counts(static_cast<std::size_t>(c.frames));
+  for (const insight::FrameReport& report : reports) {
+    counts[static_cast<std::size_t>(report.frame)] = std::to_string(report.blocks);
+  }
   std::istringstream csv(FileText(dir_ + "/stats.csv"));
   std::string row;
   ASSERT_TRUE(std::getline(csv, row));
-  EXPECT_EQ(row, "frame,cycle_position,blocks,percent");
-  for (const insight::FrameReport& report : reports) {
-    ASSERT_TRUE(std::getline(csv, row));
-    EXPECT_EQ(row.substr(0, row.rfind(',')), std::to_string(report.frame) + "," +
-                                                 std::to_string(report.position) + "," +
-                                                 std::to_string(report.blocks));
+  EXPECT_EQ(row,
+            "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,"
+            "field_order,judgement,repeated_field,woven");
+  for (const CadenceSegment& segment : c.expected) {
+    for (std::int64_t f = segment.first; f <= segment.last; ++f) {
+      ASSERT_TRUE(std::getline(csv, row));
+      EXPECT_EQ(row.substr(0, row.find(',', row.find(',', row.find(',') + 1) + 1)),
+                std::to_string(f) + "," + std::to_string(f % 5) + "," +
+                    counts[static_cast<std::size_t>(f)]);
+      EXPECT_EQ(row.back(), insight::PredictsWoven(segment, f) ? '1' : '0') << row;
+    }
   }
   EXPECT_FALSE(std::getline(csv, row)) << row;
 

@@ -2,6 +2,7 @@
 // how the judged frames are split, on counts like those the plugin gives
 // for 720x480 clips (5310 blocks judged a frame).
 #include "cadence_segments.h"
+#include "cadence_patterns.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@ namespace vorlith::insight {
 void PrintTo(const CadenceSegment& s, std::ostream* os) {
   *os << s.first << "-" << s.last << " " << CadenceKindName(s.kind);
   if (s.kind == CadenceKind::kTelecine) *os << " " << s.woven_position;
+  if (s.field_order != FieldOrder::kUnknown) {
+    *os << (s.field_order == FieldOrder::kTopFirst ? " top first" : " bottom first");
+  }
+  if (s.pulldown_by_flags) *os << " by flags";
 }
 
 namespace {
@@ -71,7 +76,8 @@ ReportTally Tally(const std::vector<FrameReport>& reports, std::int64_t frames) 
 
 std::vector<CadenceSegment> Segments(const std::vector<FrameReport>& reports, std::int64_t frames,
                                      std::optional<int> threshold, std::int64_t blocks_per_frame) {
-  return FindCadenceSegments(Tally(reports, frames).records(), frames, threshold, blocks_per_frame);
+  return FindCadenceSegments(Tally(reports, frames).records(), frames, threshold,
+                             {blocks_per_frame, 0});
 }
 
 std::int64_t Frames(const std::string& pattern) {
@@ -79,11 +85,7 @@ std::int64_t Frames(const std::string& pattern) {
          std::count(pattern.begin(), pattern.end(), ' ');
 }
 
-std::string Repeat(const std::string& cycle, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += cycle + " ";
-  return text;
-}
+using testing::Repeat;
 
 constexpr auto kTelecine = CadenceKind::kTelecine;
 constexpr auto kInterlaced = CadenceKind::kInterlaced;
@@ -183,9 +185,12 @@ TEST(CadenceSegments, AFrameDominatedByAWovenNeighbourIsClean) {
     const bool woven = f % 5 == 2 || f % 5 == 3;
     reports.push_back({f, f % 5, woven ? 900 : 200});
   }
-  const std::vector<bool> combed = JudgeCombedFrames(Tally(reports, 30).records(), 30, -1, kBlocks);
+  const std::vector<FrameJudgement> judged =
+      JudgeFrames(Tally(reports, 30).records(), 30, -1, {kBlocks, 0});
   for (std::int64_t f = 0; f < 30; ++f) {
-    EXPECT_EQ(combed[static_cast<std::size_t>(f)], f % 5 == 2 || f % 5 == 3) << f;
+    EXPECT_EQ(judged[static_cast<std::size_t>(f)].look == FrameLook::kCombed,
+              f % 5 == 2 || f % 5 == 3)
+        << f;
   }
 }
 
@@ -205,7 +210,7 @@ TEST(CadenceSegments, TakeReportsInAnyOrderOnce) {
   // Records past the frames processed (a frame asked for whose run then
   // failed) are not read.
   const ReportTally longer = Tally(reports, 61);
-  EXPECT_EQ(FindCadenceSegments(longer.records(), 60, 80, kBlocks), expected);
+  EXPECT_EQ(FindCadenceSegments(longer.records(), 60, 80, {kBlocks, 0}), expected);
 }
 
 TEST(CadenceSegments, ShortRuns) {

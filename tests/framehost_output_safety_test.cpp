@@ -403,7 +403,8 @@ TEST_F(Framehost, TheProgressLineShowsTheFramesDoneAndGoesAtTheEnd) {
     EXPECT_EQ(screen[f], std::to_string(f % 5) + " frame=" + std::to_string(f) + " --- Blocks=0");
   }
   EXPECT_EQ(screen[100].rfind("framehost: stdin: 100 frames processed", 0), 0u) << screen[100];
-  EXPECT_EQ(screen.back(), "  frames 0-99: progressive");
+  // The picture changes by at most one level a frame: nothing moves.
+  EXPECT_EQ(screen.back(), "  frames 0-99: still");
 }
 
 // A plugin named without a directory is in the current directory, as on

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,67 @@ TEST_F(Framehost, StatsGoBesideTheNameGivenWithEitherExtensionOrToStandardOutput
   }
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"a.csv", "a.json", "b.csv", "b.json",
                                                         "c.csv", "c.json", "example.y4m"}));
-  EXPECT_EQ(ReadFile(Path("a.csv")),
-            "frame,cycle_position,blocks,percent\n2,2,444,8.36\n3,3,444,8.36\n7,2,444,8.36\n"
-            "8,3,444,8.36\n");
+  // A row for every frame: the woven pairs reported and combed, the
+  // frames between them clean, each with one field repeated after a woven
+  // frame as 3:2 pulldown has it; the first frame has nothing to be
+  // measured against.
+  const std::vector<std::string> rows = Lines(ReadFile(Path("a.csv")));
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[0],
+            "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,"
+            "field_order,judgement,repeated_field,woven");
+  const char* const expected[] = {"0,0,,,,,,,clean,0,0",     "1,1,,,clean,0,0",
+                                  "2,2,444,8.36,combed,1,1", "3,3,444,8.36,combed,0,1",
+                                  "4,4,,,clean,1,0",         "5,0,,,clean,0,0",
+                                  "6,1,,,clean,0,0",         "7,2,444,8.36,combed,1,1",
+                                  "8,3,444,8.36,combed,0,1", "9,4,,,clean,1,0"};
+  for (std::size_t f = 0; f < 10; ++f) {
+    // The columns of the counts, then the judgement's.
+    const std::string& row = rows[f + 1];
+    std::size_t counts_end = 0;
+    for (int column = 0; column < 4; ++column) counts_end = row.find(',', counts_end) + 1;
+    std::size_t judgement = row.size();
+    for (int column = 0; column < 3; ++column) judgement = row.rfind(',', judgement - 1);
+    EXPECT_EQ(f == 0 ? row : row.substr(0, counts_end) + row.substr(judgement + 1), expected[f]);
+  }
 
   const ProcessResult to_stdout = Framehost_({"--quiet", clip, "--stats", "-"});
   ASSERT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
   EXPECT_EQ(to_stdout.out, ReadFile(Path("a.json")));
-  EXPECT_NE(to_stdout.out.find("\"segments\": [\n    {\"first\": 0, \"last\": 9, \"kind\": "
-                               "\"telecine\", \"positions\": [2, 3]}\n  ]"),
-            std::string::npos)
-      << to_stdout.out;
+  const nlohmann::json segments = nlohmann::json::parse(to_stdout.out).at("segments");
+  ASSERT_EQ(segments.size(), 1u) << to_stdout.out;
+  EXPECT_EQ(segments[0].at("first"), 0);
+  EXPECT_EQ(segments[0].at("last"), 9);
+  EXPECT_EQ(segments[0].at("kind"), "telecine");
+  EXPECT_EQ(segments[0].at("positions"), nlohmann::json({2, 3}));
+  EXPECT_EQ(segments[0].at("field_order"), "top");
+  EXPECT_EQ(segments[0].at("moving"), 0.9);
+}
+
+// Progressive film whose frames' flags repeat a field every other frame, as
+// a y4m stream of mixed interlacing carries 3:2 pulldown by flags: soft
+// telecine, and the JSON's fractions of the flags.
+TEST_F(Framehost, TellsSoftTelecineByTheFramesFlags) {
+  std::string stream = "YUV4MPEG2 W64 H48 F24000:1001 Im A1:1 C420jpeg\n";
+  for (int f = 0; f < 40; ++f) {
+    stream += f % 2 ? "FRAME I2pp\n" : "FRAME I1pp\n";
+    // A smooth picture moving by 6 levels a frame: every block moves,
+    // nothing combs.
+    for (int r = 0; r < 48; ++r) {
+      for (int j = 0; j < 64; ++j) stream += static_cast<char>((3 * r + 2 * j + 6 * f) % 256);
+    }
+    stream.append(2 * 32 * 24, '\x80');
+  }
+  WriteFile(Path("film.y4m"), stream);
+  const ProcessResult run = Framehost_({Path("film.y4m"), "--stats", Path("film")});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Lines(run.err).back(),
+            "  frames 0-39: progressive, 3:2 pulldown by flags (soft telecine)");
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(Path("film.json")));
+  EXPECT_EQ(json.at("flags"),
+            nlohmann::json({{"interlaced", 0.0}, {"top_field_first", 0.0}, {"repeat_field", 0.5}}));
+  EXPECT_EQ(json.at("segments").at(0).at("pulldown_flags"), 0.5);
+  EXPECT_EQ(json.at("segments").at(0).at("moving"), 0.975);
 }
 
 TEST_F(Framehost, RefusesOutputsThatWouldCollide) {

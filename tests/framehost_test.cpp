@@ -36,7 +36,8 @@ TEST_F(Framehost, ExampleClipReportsAndMarksTwoAdjacentCyclePositions) {
   EXPECT_EQ(lines[lines.size() - 2], "framehost: " + clip +
                                          ": 30 frames processed, 12 reported (by cycle position "
                                          "0:0 1:0 2:6 3:6 4:0)");
-  EXPECT_EQ(lines.back(), "  frames 0-29: telecine, woven at cycle positions 2 and 3");
+  EXPECT_EQ(lines.back(),
+            "  frames 0-29: telecine, woven at cycle positions 2 and 3, top field first");
 
   // Exactly the reported frames are marked; the rest pass unchanged.
   const SplitStream in = Split(ReadFile(clip));
@@ -48,6 +49,23 @@ TEST_F(Framehost, ExampleClipReportsAndMarksTwoAdjacentCyclePositions) {
     if (out.frames[f] != in.frames[f]) changed.push_back(static_cast<int>(f));
   }
   EXPECT_EQ(changed, reported);
+}
+
+// The evidence is measured on the way to the plugin and changes nothing of
+// what it returns or reports; without it, the segments rest on the report
+// lines alone and the field order on the clip's header (top field first).
+TEST_F(Framehost, TheEvidenceChangesNoFrameNorReport) {
+  const std::string clip = ExampleClip(20);
+  const ProcessResult measured = Framehost_({clip, "show=true", "-o", Path("a.y4m")});
+  const ProcessResult plain = Framehost_({clip, "--no-evidence", "show=true", "-o", Path("b.y4m")});
+  ASSERT_EQ(measured.exit_status, 0) << measured.err;
+  ASSERT_EQ(plain.exit_status, 0) << plain.err;
+  EXPECT_TRUE(ReadFile(Path("a.y4m")) == ReadFile(Path("b.y4m")));
+  const std::vector<std::string> lines = Lines(measured.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "  frames 0-19: telecine, woven at cycle positions 2 and 3, top field first");
+  EXPECT_EQ(Lines(plain.err), lines);
 }
 
 TEST_F(Framehost, OutputEqualsInputWhenNothingCombs) {
@@ -194,7 +212,8 @@ TEST_F(Framehost, WorksInAPipeWithFfmpeg) {
   EXPECT_EQ(lines[lines.size() - 2],
             "framehost: stdin: 50 frames processed, 20 reported (by cycle position 0:0 1:0 2:10 "
             "3:10 4:0)");
-  EXPECT_EQ(lines.back(), "  frames 0-49: telecine, woven at cycle positions 2 and 3");
+  EXPECT_EQ(lines.back(),
+            "  frames 0-49: telecine, woven at cycle positions 2 and 3, top field first");
 }
 
 TEST_F(Framehost, AMissingInputIsNamed) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 #include <sstream>
 #include <string>
@@ -34,83 +36,157 @@ TEST(RunStats, PercentHasTwoDecimalsRoundedHalfUp) {
   }
 }
 
+// Twelve frames of 720x480: reports of frames 2, 3 and 9; the evidence of
+// every frame but the first; the stream's flags on the first six.
 RunStats SmallRun() {
   RunStats stats;
   stats.input = "clip \"one\"\\\n\xff.y4m";
   stats.frames = 12;
   stats.blocks_per_frame = 5310;
+  stats.evidence_blocks = 5400;
   stats.threshold = 80;
   stats.tally.AdmitFrames(stats.frames);
   for (const char* line : {"\r2 frame=2 --- Blocks=400", "\r3 frame=3 --- Blocks=81",
                            "not a report", "\r4 frame=9 --- Blocks=5310"}) {
     stats.tally.Count(line);
   }
-  stats.segments = {{0, 8, CadenceKind::kTelecine, 4}, {9, 11, CadenceKind::kInterlaced, 0}};
+  for (std::int64_t f = 1; f < 12; ++f) {
+    stats.tally.KeepEvidence(f, EvidenceCounts{5400, 540, 1080, 1080, 0, 1080, 0, 540, 0, 0},
+                             f < 6 ? StreamFlags::kKnown | StreamFlags::kInterlaced : 0);
+  }
+  stats.tally.KeepEvidence(0, std::nullopt,
+                           StreamFlags::kKnown | StreamFlags::kTopFieldFirst |
+                               StreamFlags::kRepeatKnown | StreamFlags::kRepeatField);
+  stats.tally.KeepEvidence(4, EvidenceCounts{5400, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0);
+  stats.judgements =
+      JudgeFrames(stats.tally.records(), stats.frames, stats.threshold, {5310, 5400});
+  stats.segments = {{0, 8, CadenceKind::kTelecine, 4, FieldOrder::kBottomFirst},
+                    {9, 11, CadenceKind::kInterlaced, 0}};
   return stats;
 }
 
-TEST(RunStats, CsvHasARowPerReport) {
+TEST(RunStats, CsvHasARowPerFrame) {
   std::ostringstream csv;
   WriteStatsCsv(csv, SmallRun());
   EXPECT_EQ(csv.str(),
-            "frame,cycle_position,blocks,percent\n"
-            "2,2,400,7.53\n"
-            "3,3,81,1.53\n"
-            "9,4,5310,100.00\n");
+            "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,field_order,"
+            "judgement,repeated_field,woven\n"
+            "0,0,,,,,,,clean,0,1\n"
+            "1,1,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
+            "2,2,400,7.53,10.00,20.00,50.20,-100.00,combed,0,0\n"
+            "3,3,81,1.53,10.00,20.00,50.20,-100.00,combed,0,0\n"
+            "4,4,,,0.00,0.00,0.00,0.00,still,0,0\n"
+            "5,0,,,10.00,20.00,50.20,-100.00,combed,0,1\n"
+            "6,1,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
+            "7,2,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
+            "8,3,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
+            "9,4,5310,100.00,10.00,20.00,50.20,-100.00,combed,0,1\n"
+            "10,0,,,10.00,20.00,50.20,-100.00,combed,0,1\n"
+            "11,1,,,10.00,20.00,50.20,-100.00,combed,0,1\n");
 }
 
-TEST(RunStats, JsonHoldsTheRunAndItsSegments) {
+TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
   std::ostringstream json;
   WriteStatsJson(json, SmallRun());
-  EXPECT_EQ(json.str(), R"({
-  "input": "clip \"one\"\\\n)"
-                        "\xEF\xBF\xBD"
-                        R"(.y4m",
-  "frames": 12,
-  "blocks_per_frame": 5310,
-  "threshold": 80,
-  "reported": 3,
-  "by_position": [0, 0, 1, 1, 1],
-  "reports": [
-    {"frame": 2, "position": 2, "blocks": 400},
-    {"frame": 3, "position": 3, "blocks": 81},
-    {"frame": 9, "position": 4, "blocks": 5310}
-  ],
-  "segments": [
-    {"first": 0, "last": 8, "kind": "telecine", "positions": [4, 0]},
-    {"first": 9, "last": 11, "kind": "interlaced"}
-  ]
-}
-)");
+  const nlohmann::ordered_json expected = {
+      {"input", "clip \"one\"\\\n\xEF\xBF\xBD.y4m"},
+      {"frames", 12},
+      {"blocks_per_frame", 5310},
+      {"threshold", 80},
+      {"reported", 3},
+      {"by_position", {0, 0, 1, 1, 1}},
+      {"reports",
+       {{{"frame", 2}, {"position", 2}, {"blocks", 400}},
+        {{"frame", 3}, {"position", 3}, {"blocks", 81}},
+        {{"frame", 9}, {"position", 4}, {"blocks", 5310}}}},
+      {"flags", {{"interlaced", 0.3333}, {"top_field_first", 0.0833}, {"repeat_field", 0.0833}}},
+      {"segments",
+       {{{"first", 0},
+         {"last", 8},
+         {"kind", "telecine"},
+         {"positions", {4, 0}},
+         {"field_order", "bottom"},
+         {"moving", 0.7778},
+         {"pulldown_flags", 0.1111}},
+        {{"first", 9},
+         {"last", 11},
+         {"kind", "interlaced"},
+         {"field_order", nullptr},
+         {"moving", 1.0},
+         {"pulldown_flags", 0.0}}}}};
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
 
-TEST(RunStats, JsonOfARunWithoutReportsOrThreshold) {
+TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
   RunStats stats;
   stats.input = "stdin";
+  stats.frames = 2;
+  stats.tally.AdmitFrames(2);
+  stats.judgements.resize(2);
+  stats.segments = {{0, 1, CadenceKind::kProgressive, 0}};
   std::ostringstream json;
   WriteStatsJson(json, stats);
-  EXPECT_EQ(json.str(), R"({
-  "input": "stdin",
-  "frames": 0,
-  "blocks_per_frame": 0,
-  "threshold": null,
-  "reported": 0,
-  "by_position": [0, 0, 0, 0, 0],
-  "reports": [],
-  "segments": []
+  const nlohmann::ordered_json expected = {
+      {"input", "stdin"},
+      {"frames", 2},
+      {"blocks_per_frame", 0},
+      {"threshold", nullptr},
+      {"reported", 0},
+      {"by_position", {0, 0, 0, 0, 0}},
+      {"reports", nlohmann::ordered_json::array()},
+      {"flags", {{"interlaced", nullptr}, {"top_field_first", nullptr}, {"repeat_field", nullptr}}},
+      {"segments",
+       {{{"first", 0},
+         {"last", 1},
+         {"kind", "progressive"},
+         {"field_order", nullptr},
+         {"moving", nullptr},
+         {"pulldown_flags", nullptr}}}}};
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
-)");
+
+// A stream that states only its field order (a decoded file's, or a y4m
+// header's) says nothing of repeated fields.
+TEST(RunStats, JsonOfAFieldOrderAlone) {
+  RunStats stats;
+  stats.frames = 4;
+  stats.tally.AdmitFrames(4);
+  for (std::int64_t f = 0; f < 4; ++f) {
+    stats.tally.KeepEvidence(f, std::nullopt, StreamFlags::kKnown | StreamFlags::kInterlaced);
+  }
+  stats.judgements.resize(4);
+  stats.segments = {{0, 3, CadenceKind::kInterlaced, 0, FieldOrder::kBottomFirst}};
+  std::ostringstream json;
+  WriteStatsJson(json, stats);
+  const nlohmann::json parsed = nlohmann::json::parse(json.str());
+  EXPECT_EQ(
+      parsed.at("flags"),
+      nlohmann::json({{"interlaced", 1.0}, {"top_field_first", 0.0}, {"repeat_field", nullptr}}));
+  EXPECT_EQ(parsed.at("segments").at(0).at("pulldown_flags"), nullptr);
+  EXPECT_EQ(parsed.at("segments").at(0).at("field_order"), "bottom");
 }
 
 TEST(RunStats, SegmentLines) {
-  EXPECT_EQ(DescribeSegment({0, 299, CadenceKind::kTelecine, 2}),
-            "frames 0-299: telecine, woven at cycle positions 2 and 3");
-  EXPECT_EQ(DescribeSegment({300, 449, CadenceKind::kTelecine, 4}),
-            "frames 300-449: telecine, woven at cycle positions 4 and 0");
-  EXPECT_EQ(DescribeSegment({450, 599, CadenceKind::kInterlaced, 0}), "frames 450-599: interlaced");
-  EXPECT_EQ(DescribeSegment({600, 600, CadenceKind::kProgressive, 0}),
-            "frames 600-600: progressive");
-  EXPECT_EQ(DescribeSegment({601, 700, CadenceKind::kMixed, 0}), "frames 601-700: mixed");
+  using enum CadenceKind;
+  const struct {
+    CadenceSegment segment;
+    const char* line;
+  } cases[] = {
+      {{0, 299, kTelecine, 2}, "frames 0-299: telecine, woven at cycle positions 2 and 3"},
+      {{0, 336, kTelecine, 2, FieldOrder::kTopFirst},
+       "frames 0-336: telecine, woven at cycle positions 2 and 3, top field first"},
+      {{300, 449, kTelecine, 4, FieldOrder::kBottomFirst},
+       "frames 300-449: telecine, woven at cycle positions 4 and 0, bottom field first"},
+      {{450, 599, kInterlaced, 0}, "frames 450-599: interlaced"},
+      {{450, 599, kInterlaced, 0, FieldOrder::kBottomFirst},
+       "frames 450-599: interlaced, bottom field first"},
+      {{600, 600, kProgressive, 0}, "frames 600-600: progressive"},
+      {{0, 269, kProgressive, 0, FieldOrder::kUnknown, true},
+       "frames 0-269: progressive, 3:2 pulldown by flags (soft telecine)"},
+      {{601, 700, kMixed, 0}, "frames 601-700: mixed"},
+      {{240, 280, kStill, 0}, "frames 240-280: still"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeSegment(c.segment), c.line);
 }
 
 TEST(TextEscapes, KeepUtf8AndReplaceWhatIsNot) {
@@ -127,8 +203,7 @@ TEST(TextEscapes, KeepUtf8AndReplaceWhatIsNot) {
   for (const auto& c : cases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
 }
 
-TEST(TextEscapes, JsonAndXmlEscapeTheirOwnCharacters) {
-  EXPECT_EQ(JsonString("a\"b\\c\n\t\x01/"), R"("a\"b\\c\n\t\u0001/")");
+TEST(TextEscapes, XmlEscapesItsOwnCharacters) {
   EXPECT_EQ(XmlText("<a & 'b'>\"\t\x01"), "&lt;a &amp; &apos;b&apos;&gt;&quot;\t\xEF\xBF\xBD");
 }
 

@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "checker_seed.h"
 #include "guarded_plane.h"
 #include "scan_comparison.h"
 #include "scan_paths.h"
@@ -136,16 +136,9 @@ TEST(ScanChecker, EveryPathMatchesTheReference) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  vorlith::testing::g_seed = std::random_device{}();
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--seed=", 7) == 0) {
-      vorlith::testing::g_seed = std::strtoull(argv[i] + 7, nullptr, 10);
-    } else {
-      std::cerr << "scan_checker: unknown argument " << argv[i] << " (takes --seed=N)\n";
-      return 2;
-    }
-  }
-  std::cout << "scan checker seed: " << vorlith::testing::g_seed
-            << " (replay with --seed=" << vorlith::testing::g_seed << ")\n";
+  const std::optional<std::uint64_t> seed =
+      vorlith::testing::CheckerSeed(argc, argv, "scan_checker");
+  if (!seed) return 2;
+  vorlith::testing::g_seed = *seed;
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,39 @@ TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   RunStats unknown = JoinedRun();
   unknown.threshold.reset();
   EXPECT_EQ(Svg(unknown).find(">th="), std::string::npos);
+}
+
+// The motion of each measured frame under the counts, broken where a frame
+// was not measured, over the segments' bands, still stretches among them.
+TEST(SvgPlot, ShowsTheMotionAndTheStillStretches) {
+  RunStats stats = JoinedRun();
+  stats.evidence_blocks = 5400;
+  for (std::int64_t f = 1; f < 60; ++f) {
+    if (f == 30) continue;  // a frame whose evidence is missing
+    const std::int64_t moved = f < 20 ? 2700 : 0;
+    stats.tally.KeepEvidence(f, EvidenceCounts{5400, moved, moved, moved, 0, 0, 0, 0, 0, 0}, 0);
+  }
+  stats.segments = {{0, 19, CadenceKind::kTelecine, 2}, {20, 59, CadenceKind::kStill, 0}};
+  const std::string svg = Svg(stats);
+  EXPECT_NE(svg.find(">still</text>"), std::string::npos);
+  const std::size_t end = svg.find("\" fill=\"none\" stroke=\"#555\"");
+  ASSERT_NE(end, std::string::npos) << svg;
+  const std::size_t start = svg.rfind("<path d=\"", end);
+  const std::string path = svg.substr(start, end - start);
+  // Frames 1 to 29, then 31 to 59.
+  EXPECT_EQ(Occurrences(path, "M"), 2u);
+  EXPECT_EQ(Occurrences(path, " L"), 28u + 28u);
+  // Frame 1, in the middle of its column, where half the blocks moved, the
+  // most of any frame: at the top of the strip, which is 70 high and whose
+  // foot is level with the frame axis.
+  const std::string axis_start = "<line x1=\"80.0\" y1=\"";
+  const std::size_t axis = svg.find(axis_start, end);
+  ASSERT_NE(axis, std::string::npos);
+  const double foot = std::atof(svg.c_str() + axis + axis_start.size());
+  char first[32];
+  std::snprintf(first, sizeof first, "M105.0 %.1f ", foot - 70);
+  EXPECT_EQ(path.find(first), 9u) << path;
+  EXPECT_NE(svg.find(">50%</text>"), std::string::npos);
 }
 
 // 100000 frames in kPlotColumns columns: position 0 reported throughout at

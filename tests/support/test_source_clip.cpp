@@ -41,7 +41,9 @@ void CountingEnvironment::AddFunction(const char* name, const char* params, Appl
 bool CountingEnvironment::MakeWritable(PVideoFrame* frame) {
   ++make_writable_calls;
   if (!make_writable_fails_with.empty()) ThrowError("%s", make_writable_fails_with.c_str());
-  return host::Environment::MakeWritable(frame);
+  const bool copied = host::Environment::MakeWritable(frame);
+  make_writable_copies += copied;
+  return copied;
 }
 
 VideoInfo Yv12Info(int width, int height, int frames) {

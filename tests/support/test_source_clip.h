@@ -68,6 +68,7 @@ class CountingEnvironment : public host::Environment {
   std::vector<Registration> registrations;
   int cpu_flag_reads = 0;
   int make_writable_calls = 0;
+  int make_writable_copies = 0;
   std::string make_writable_fails_with;  // when set, MakeWritable raises this script error
 };
 

@@ -1,0 +1,276 @@
+// The cadence segments from the field evidence of each frame: still frames,
+// repeated fields, combing against what moved, field order and the stream's
+// flags, on records like those framehost keeps for 720x480 clips (5310
+// blocks judged by the scan, 5400 by the evidence).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cadence_patterns.h"
+#include "cadence_segments.h"
+#include "frame_record.h"
+
+namespace vorlith::insight {
+
+void PrintTo(const CadenceSegment& s, std::ostream* os);
+
+namespace {
+
+constexpr FrameGeometry kGeometry{5310, 5400};
+
+// One character a frame (spaces only show the cycles), as the evidence of
+// real footage shows them:
+//   W  woven: both fields moved, half the moved blocks comb, the report high
+//   w  woven, its top field repeating the previous frame's (pulldown)
+//   b  woven, its bottom field repeating the previous frame's
+//   c  clean: both fields moved, nothing combs, the fields belong together
+//   r  clean, its bottom field repeating the previous frame's
+//   t  clean, its top field repeating the previous frame's
+//   h  woven, but the motion too slow for combing: both fields moved, a
+//      twentieth of the moved blocks comb, the fields do not belong together
+//   i  woven by a small moving object: 40 blocks moved, a third of them
+//      comb, a count of 14 that no threshold sees
+//   s  still: nothing moved
+// Woven frames lean `lean` of 127 towards the top field first; the first
+// frame is never measured.
+FrameRecord RecordOf(char c, int lean) {
+  EvidenceCounts e{5400, 600, 600, 600, 0, 0, 0, 0, 0, 0};
+  std::int32_t blocks = 12;
+  const auto lean_towards = [&](std::int64_t moved) {
+    e.top_first = lean > 0 ? moved * lean / 127 : 0;
+    e.bottom_first = lean < 0 ? moved * -lean / 127 : 0;
+  };
+  switch (c) {
+    case 'W':
+    case 'w':
+    case 'b':
+      e.combed = 300;
+      e.top_moved = c == 'w' ? 0 : 600;
+      e.bottom_moved = c == 'b' ? 0 : 600;
+      lean_towards(600);
+      blocks = 400;
+      break;
+    case 'c':
+    case 'r':
+    case 't':
+      e.together = 360;
+      e.top_moved = c == 't' ? 0 : 600;
+      e.bottom_moved = c == 'r' ? 0 : 600;
+      break;
+    case 'h':
+      e.combed = 30;
+      e.together = 30;
+      lean_towards(600);
+      break;
+    case 'i':
+      e.top_moved = e.bottom_moved = e.moved = 40;
+      e.combed = 14;
+      lean_towards(40);
+      blocks = 14;
+      break;
+    case 's':
+      e = {5400, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      break;
+  }
+  FrameRecord record;
+  KeepEvidence(record, e, 0);
+  record.blocks = blocks;
+  return record;
+}
+
+FrameRecords Records(const std::string& pattern, int lean = 60) {
+  FrameRecords records;
+  for (const char c : pattern) {
+    if (c == ' ') continue;
+    const std::int64_t f = records.size();
+    records.Extend(f + 1);
+    records[f] = RecordOf(c, lean);
+    if (f == 0) records[0] = FrameRecord{.blocks = records[0].blocks};
+  }
+  return records;
+}
+
+std::vector<FrameJudgement> Judged(const FrameRecords& records) {
+  return JudgeFrames(records, records.size(), -1, kGeometry);
+}
+
+std::vector<CadenceSegment> Segments(const FrameRecords& records) {
+  return FindCadenceSegments(records, records.size(), -1, kGeometry);
+}
+
+using testing::Repeat;
+
+constexpr auto kTelecine = CadenceKind::kTelecine;
+constexpr auto kInterlaced = CadenceKind::kInterlaced;
+constexpr auto kProgressive = CadenceKind::kProgressive;
+constexpr auto kStill = CadenceKind::kStill;
+constexpr auto kTop = FieldOrder::kTopFirst;
+constexpr auto kBottom = FieldOrder::kBottomFirst;
+
+// Film through 3:2 pulldown, top field first, woven at 2 and 3: the frame
+// at 2 repeats the top field, the one at 4 the bottom field.
+const std::string kFilm = "ccwWr";
+
+struct EvidenceCase {
+  const char* name;
+  std::string pattern;
+  int lean;
+  std::vector<CadenceSegment> expected;
+};
+
+void PrintTo(const EvidenceCase& c, std::ostream* os) { *os << c.name; }
+
+class EvidenceSegments : public ::testing::TestWithParam<EvidenceCase> {};
+
+TEST_P(EvidenceSegments, FollowTheCadence) {
+  const EvidenceCase& c = GetParam();
+  EXPECT_EQ(Segments(Records(c.pattern, c.lean)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EvidenceSegments,
+    ::testing::Values(
+        EvidenceCase{"film", Repeat(kFilm, 8), 60, {{0, 39, kTelecine, 2, kTop}}},
+        EvidenceCase{
+            "film_bottom_field_first", Repeat("ccbWt", 8), -60, {{0, 39, kTelecine, 2, kBottom}}},
+        // Slow camera motion hides the combing of twelve cycles: the
+        // repeated fields keep the phase.
+        EvidenceCase{"slow_motion_keeps_the_phase",
+                     Repeat(kFilm, 4) + Repeat("cctcr", 12) + Repeat(kFilm, 4),
+                     60,
+                     {{0, 99, kTelecine, 2, kTop}}},
+        // Each picture held for two film frames: one frame of the woven
+        // pair combs, the other repeats a field, and two frames are still.
+        EvidenceCase{"animation_on_twos", Repeat("cswrs", 8), 60, {{0, 39, kTelecine, 2, kTop}}},
+        // The second frame of each woven pair combs too little to see.
+        EvidenceCase{
+            "one_frame_of_the_pair_hidden", Repeat("ccwhr", 8), 60, {{0, 39, kTelecine, 2, kTop}}},
+        EvidenceCase{"woven_video_with_little_motion",
+                     Repeat("iiiii", 6),
+                     60,
+                     {{0, 29, kInterlaced, 0, kTop}}},
+        EvidenceCase{"woven_video_bottom_field_first",
+                     Repeat("WWWWW", 6),
+                     -60,
+                     {{0, 29, kInterlaced, 0, kBottom}}},
+        EvidenceCase{"progressive_moves_without_combing",
+                     Repeat("ccccc", 6),
+                     60,
+                     {{0, 29, kProgressive, 0}}},
+        EvidenceCase{"nothing_moves", Repeat("sssss", 6), 60, {{0, 29, kStill, 0}}},
+        // A still stretch with the same cadence on both sides belongs to it.
+        EvidenceCase{"a_pause_inside_telecine",
+                     Repeat(kFilm, 4) + Repeat("sssss", 4) + Repeat(kFilm, 4),
+                     60,
+                     {{0, 59, kTelecine, 2, kTop}}},
+        // Between two cadences it is a segment of its own.
+        EvidenceCase{
+            "a_pause_between_telecine_and_video",
+            Repeat(kFilm, 4) + Repeat("sssss", 4) + Repeat("WWWWW", 4),
+            60,
+            {{0, 19, kTelecine, 2, kTop}, {20, 39, kStill, 0}, {40, 59, kInterlaced, 0, kTop}}},
+        EvidenceCase{
+            "a_pause_between_two_phases",
+            Repeat(kFilm, 4) + "ssssss" + Repeat("wWrcc", 4),
+            60,
+            {{0, 19, kTelecine, 2, kTop}, {20, 25, kStill, 0}, {26, 45, kTelecine, 1, kTop}}},
+        // Fewer than five still frames make no segment of their own.
+        EvidenceCase{"a_short_pause_at_a_change",
+                     Repeat(kFilm, 4) + "sss" + Repeat("WWWWW", 4),
+                     60,
+                     {{0, 21, kTelecine, 2, kTop}, {22, 42, kInterlaced, 0, kTop}}}),
+    [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.name; });
+
+// The frames a telecine segment weaves: its two positions, less a frame of
+// the pair that weaves one held picture (animation on twos); every frame of
+// an interlaced one.
+TEST(EvidenceSegments, WeaveWhatTheEvidenceShowsWoven) {
+  const struct {
+    std::string pattern;
+    std::string woven;
+  } cases[] = {
+      {Repeat(kFilm, 3), Repeat("..##.", 3)},
+      // The first of the pair moved; the frame after the second did not.
+      {Repeat("cswrs", 3), Repeat("..#..", 3)},
+      // Held the other way: the first of the pair did not move.
+      {Repeat("scsWr", 3), Repeat("...#.", 3)},
+      {Repeat("WWsWW", 3), Repeat("#####", 3)},
+  };
+  for (const auto& c : cases) {
+    const FrameRecords records = Records(c.pattern);
+    const std::vector<FrameJudgement> judged = Judged(records);
+    const std::vector<bool> woven = WovenFrames(SegmentCadence(judged, records), judged);
+    std::string shown;
+    for (std::size_t f = 0; f < woven.size(); ++f) {
+      shown += woven[f] ? '#' : '.';
+      if (f % 5 == 4) shown += ' ';
+    }
+    EXPECT_EQ(shown, c.woven) << c.pattern;
+  }
+}
+
+// Which frames are still, combed or clean, and which repeat a field.
+TEST(EvidenceJudgement, TakesCombingAgainstWhatMoved) {
+  const std::vector<FrameJudgement> judged = Judged(Records("cWwbcrtshis"));
+  using enum FrameLook;
+  const std::vector<FrameJudgement> expected = {
+      {kClean, false, false}, {kCombed, false, true}, {kCombed, true, true}, {kCombed, true, true},
+      {kClean, false, true},  {kClean, true, true},   {kClean, true, true},  {kStill, false, true},
+      {kClean, false, true},  {kCombed, false, true}, {kStill, false, true}};
+  EXPECT_EQ(judged, expected);
+}
+
+// Moving fine detail in progressive pictures combs a little by the block
+// test; only a frame whose report says so, or whose fields do not belong
+// together, is combed on that little.
+TEST(EvidenceJudgement, FineDetailThatMovesIsNotCombing) {
+  FrameRecords records = Records("cccc");
+  for (std::int64_t f = 1; f < records.size(); ++f) records[f].combed = 30;  // of 255
+  records[2].together = 10;
+  records[3].blocks = 1500;  // a report far above its neighbours'
+  const std::vector<FrameJudgement> judged = Judged(records);
+  EXPECT_EQ(judged[1].look, FrameLook::kClean);
+  EXPECT_EQ(judged[2].look, FrameLook::kCombed);
+  EXPECT_EQ(judged[3].look, FrameLook::kCombed);
+}
+
+// The first frame after a cut moved against another picture; few of its
+// moved blocks comb whatever it is, so its report decides.
+TEST(EvidenceJudgement, AtACutTheReportDecides) {
+  FrameRecords records = Records(Repeat(kFilm, 4) + "WWWWW");
+  FrameRecord& cut = records[20];
+  cut.top_moved = cut.bottom_moved = 60000;  // of 65535
+  cut.combed = 4;
+  EXPECT_EQ(Judged(records)[20].look, FrameLook::kCombed);
+  EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, 19, kTelecine, 2, kTop},
+                                                            {20, 24, kInterlaced, 0, kTop}}));
+}
+
+// The stream's flags: the field order where the evidence leans neither way,
+// and soft telecine where progressive frames repeat fields.
+TEST(EvidenceSegments, ReadTheStreamFlags) {
+  FrameRecords woven = Records(Repeat("WWWWW", 4), 0);
+  for (std::int64_t f = 0; f < woven.size(); ++f) {
+    woven[f].flags |= StreamFlags::kKnown | StreamFlags::kInterlaced;
+  }
+  EXPECT_EQ(Segments(woven), (std::vector<CadenceSegment>{{0, 19, kInterlaced, 0, kBottom}}));
+  for (std::int64_t f = 0; f < woven.size(); ++f) woven[f].flags |= StreamFlags::kTopFieldFirst;
+  EXPECT_EQ(Segments(woven), (std::vector<CadenceSegment>{{0, 19, kInterlaced, 0, kTop}}));
+
+  // Film at 24 frames a second, every second frame's flags repeating a
+  // field, as a 3:2 pulldown by flags has them.
+  FrameRecords film = Records(Repeat("cccc", 10));
+  for (std::int64_t f = 0; f < film.size(); ++f) {
+    film[f].flags = StreamFlags::kKnown | StreamFlags::kTopFieldFirst | StreamFlags::kRepeatKnown;
+    if (f % 2 == 1) film[f].flags |= StreamFlags::kRepeatField;
+  }
+  EXPECT_EQ(Segments(film),
+            (std::vector<CadenceSegment>{{0, 39, kProgressive, 0, FieldOrder::kUnknown, true}}));
+  for (std::int64_t f = 0; f < film.size(); ++f) film[f].flags &= ~StreamFlags::kRepeatField;
+  EXPECT_EQ(Segments(film), (std::vector<CadenceSegment>{{0, 39, kProgressive, 0}}));
+}
+
+}  // namespace
+}  // namespace vorlith::insight
