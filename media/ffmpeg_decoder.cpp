@@ -10,7 +10,7 @@ extern "C" {
 #include <new>
 #include <utility>
 
-#include "y4m_error.h"
+#include "media_error.h"
 
 namespace vorlith::media {
 namespace {
@@ -45,7 +45,7 @@ FfmpegDecoder::FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string
 }
 
 void FfmpegDecoder::Open(std::optional<int> stream_index) {
-  const auto fail = [&](const std::string& cause) { throw media::Y4mError(input_name_, cause); };
+  const auto fail = [&](const std::string& cause) { throw MediaError(input_name_, cause); };
 
   format_ = avformat_alloc_context();
   packet_ = av_packet_alloc();

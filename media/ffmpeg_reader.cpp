@@ -4,16 +4,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "descriptor_avio.h"
 #include "ffmpeg_decoder.h"
 #include "ffmpeg_log.h"
-#include "ffmpeg_y4m_header.h"
 #include "frame_rows.h"
-#include "stream_files.h"
 #include "yv12_conversion.h"
 
 namespace vorlith::media {
@@ -28,22 +24,38 @@ std::string FormatName(int format) {
   return name ? name : "unknown";
 }
 
-media::Y4mRatio ToRatio(AVRational ratio) {
-  if (ratio.num <= 0 || ratio.den <= 0) return {};
+// The ratio reduced, none where it is unknown (a part 0 or negative).
+std::optional<Ratio> KnownRatio(AVRational ratio) {
+  if (ratio.num <= 0 || ratio.den <= 0) return std::nullopt;
   av_reduce(&ratio.num, &ratio.den, ratio.num, ratio.den, INT32_MAX);
-  return {ratio.num, ratio.den};
+  return Ratio{ratio.num, ratio.den};
 }
 
-media::Y4mInterlacing FieldOrder(const AVFrame& frame) {
-  if (!frame.interlaced_frame) return media::Y4mInterlacing::kProgressive;
-  return frame.top_field_first ? media::Y4mInterlacing::kTopFieldFirst
-                               : media::Y4mInterlacing::kBottomFieldFirst;
+FieldOrder FieldOrderOf(const AVFrame& frame) {
+  if (!frame.interlaced_frame) return FieldOrder::kProgressive;
+  return frame.top_field_first ? FieldOrder::kTopFieldFirst : FieldOrder::kBottomFieldFirst;
 }
 
-std::unique_ptr<DescriptorInput> OpenFile(const std::string& path) {
-  const int fd = platform::OpenStreamForReading(path);
-  if (fd < 0) throw media::Y4mError(path, std::string("cannot open: ") + std::strerror(errno));
-  return std::make_unique<DescriptorInput>(fd, std::string_view(), true);
+// yuvj420p is JPEG's 4:2:0, chroma centred, as the ffmpeg program writes
+// it to y4m whatever siting its frames state.
+ChromaSiting SitingOf(AVPixelFormat format, AVChromaLocation location) {
+  if (format == AV_PIX_FMT_YUVJ420P) return ChromaSiting::kCentre;
+  switch (location) {
+    case AVCHROMA_LOC_LEFT:
+      return ChromaSiting::kLeft;
+    case AVCHROMA_LOC_CENTER:
+      return ChromaSiting::kCentre;
+    case AVCHROMA_LOC_TOPLEFT:
+      return ChromaSiting::kTopLeft;
+    default:
+      return ChromaSiting::kUnstated;
+  }
+}
+
+ColourRange RangeOf(AVColorRange range) {
+  if (range == AVCOL_RANGE_MPEG) return ColourRange::kLimited;
+  if (range == AVCOL_RANGE_JPEG) return ColourRange::kFull;
+  return ColourRange::kUnstated;
 }
 
 }  // namespace
@@ -61,49 +73,36 @@ struct FfmpegReader::State {
   void Begin(bool convert_to_yv12) {
     const std::string& name = decoder.input_name();
     ahead = decoder.NextFrame();
-    if (ahead == nullptr) throw media::Y4mError(name, "the video stream has no frame that decodes");
+    if (ahead == nullptr) throw MediaError(name, "the video stream has no frame that decodes");
     width = ahead->width;
     height = ahead->height;
     format = static_cast<AVPixelFormat>(ahead->format);
     if (!IsYv12(format)) {
       if (!convert_to_yv12) {
-        throw media::Y4mError(name, "pixel format " + FormatName(format) +
-                                        " is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to "
-                                        "convert it with libswscale");
+        throw MediaError(name, "pixel format " + FormatName(format) +
+                                   " is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert it "
+                                   "with libswscale");
       }
       try {
         conversion.emplace(width, height, format);
       } catch (const std::invalid_argument& error) {
-        throw media::Y4mError(name, error.what());
+        throw MediaError(name, error.what());
       }
     }
 
     const AVStream& stream = decoder.stream();
-    info.stream_index = stream.index;
-    info.codec = decoder.codec().codec->name;
-    info.pixel_format = FormatName(format);
-    info.converted = conversion.has_value();
-    info.width = width;
-    info.height = height;
-    info.frame_rate = ToRatio(StreamFrameRate(stream));
+    stream_format.width = width;
+    stream_format.height = height;
+    stream_format.frame_rate = KnownRatio(StreamFrameRate(stream));
     // The stream's aspect where the container gives one, else the frame's.
-    const AVRational aspect =
+    stream_format.sample_aspect = KnownRatio(
         av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(&decoder.format()),
-                                     const_cast<AVStream*>(&stream), const_cast<AVFrame*>(ahead));
-    info.sample_aspect = ToRatio(aspect);
-    info.field_order = FieldOrder(*ahead);
-    info.frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
-
-    Y4mStreamTags tags;
-    tags.width = width;
-    tags.height = height;
-    tags.frame_rate = StreamFrameRate(stream);
-    tags.sample_aspect = aspect;
-    tags.interlacing = info.field_order;
-    tags.format = conversion ? AV_PIX_FMT_YUV420P : format;
-    tags.chroma_location = ahead->chroma_location;
-    tags.colour_range = ahead->color_range;
-    header = media::ParseY4mHeader(FfmpegY4mHeaderLine(tags), name);
+                                     const_cast<AVStream*>(&stream), const_cast<AVFrame*>(ahead)));
+    stream_format.field_order = FieldOrderOf(*ahead);
+    stream_format.chroma_siting =
+        SitingOf(conversion ? AV_PIX_FMT_YUV420P : format, ahead->chroma_location);
+    stream_format.colour_range = RangeOf(ahead->color_range);
+    frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
   }
 
   // The next frame of the first one's size and format, or null at the end.
@@ -123,8 +122,8 @@ struct FfmpegReader::State {
 
   void Copy(const AVFrame& frame) {
     for (int p = 0; p < host::kPlaneCount; ++p) {
-      const std::size_t row_bytes = static_cast<std::size_t>(header.PlaneWidth(p));
-      for (std::int32_t r = 0; r < header.PlaneHeight(p); ++r) {
+      const std::size_t row_bytes = static_cast<std::size_t>(stream_format.PlaneWidth(p));
+      for (std::int32_t r = 0; r < stream_format.PlaneHeight(p); ++r) {
         rows.CopyFrom(frame.data[p] + std::ptrdiff_t{r} * frame.linesize[p], row_bytes);
       }
     }
@@ -134,19 +133,16 @@ struct FfmpegReader::State {
   FfmpegLogRoute route;
   FfmpegDecoder decoder;
   std::optional<Yv12Conversion> conversion;
-  VideoStreamInfo info;
-  media::Y4mHeader header;
+  StreamFormat stream_format;
+  std::int64_t frame_count = 0;
   // The caller's planes as ranges in file order, which the copy fills.
-  media::FrameRows rows;
+  FrameRows rows;
   // The first frame, decoded at open, until it is read.
   const AVFrame* ahead = nullptr;
   int width = 0;
   int height = 0;
   AVPixelFormat format = AV_PIX_FMT_NONE;
 };
-
-FfmpegReader::FfmpegReader(const std::string& path, FfmpegReaderOptions options)
-    : state_(std::make_unique<State>(OpenFile(path), path, options)) {}
 
 FfmpegReader::FfmpegReader(int fd, std::string_view peeked, std::string input_name,
                            FfmpegReaderOptions options)
@@ -155,15 +151,13 @@ FfmpegReader::FfmpegReader(int fd, std::string_view peeked, std::string input_na
 
 FfmpegReader::~FfmpegReader() = default;
 
-const VideoStreamInfo& FfmpegReader::info() const { return state_->info; }
-
-const Y4mHeader& FfmpegReader::header() const { return state_->header; }
+const StreamFormat& FfmpegReader::format() const { return state_->stream_format; }
 
 std::int64_t FfmpegReader::frames_read() const {
   return state_->decoder.frames_decoded() - (state_->ahead != nullptr ? 1 : 0);
 }
 
-std::int64_t FfmpegReader::frame_count() const { return state_->info.frame_count; }
+std::int64_t FfmpegReader::frame_count() const { return state_->frame_count; }
 
 bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
                              std::string* frame_parameters) {
@@ -171,7 +165,7 @@ bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
   if (frame_parameters != nullptr) frame_parameters->clear();
   // Checked before any frame is taken, so that a caller's mistake loses none.
   state.rows.Clear();
-  state.rows.AppendPlanes(state.header, planes);
+  state.rows.AppendPlanes(state.stream_format, planes);
   const AVFrame* frame = state.NextFrame();
   if (frame == nullptr) return false;
   if (state.conversion) {

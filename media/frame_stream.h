@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plane_buffer.h"
+#include "stream_format.h"
 #include "y4m_header.h"
 
 namespace vorlith::media {
@@ -15,19 +16,21 @@ class FrameStream {
  public:
   virtual ~FrameStream() = default;
 
-  // The stream's header line as a y4m copy of it begins: what the writer
-  // writes back, and where the frame size and rate come from.
-  virtual const Y4mHeader& header() const = 0;
+  // The frame size, rate, field order and colour tags.
+  virtual const StreamFormat& format() const = 0;
+  // The header a y4m copy of the stream begins with: by default the one
+  // that `ffmpeg -f yuv4mpegpipe` writes for the format.
+  virtual Y4mHeader y4m_header() const { return Y4mHeaderFor(format()); }
   // The frames in the stream when its file tells, else 0.
   virtual std::int64_t frame_count() const = 0;
   // The frames delivered so far, which is also the 0-based number of the
   // next frame.
   virtual std::int64_t frames_read() const = 0;
   // Reads the next frame into `planes`, which must have the sizes that
-  // header() gives (std::invalid_argument otherwise), and its FRAME line's
+  // format() gives (std::invalid_argument otherwise), and its FRAME line's
   // parameters into `frame_parameters` unless that is null (empty where the
   // stream has none). Returns false at the end of the stream; a fault
-  // throws Y4mError.
+  // throws MediaError.
   virtual bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
                          std::string* frame_parameters) = 0;
 
@@ -43,7 +46,7 @@ class FrameStream {
   };
   virtual Damage damage() const { return {}; }
   // Whether the frames' times strayed from the stream's average rate, which
-  // header() gives.
+  // format() gives.
   virtual bool rate_varied() const { return false; }
 };
 

@@ -10,12 +10,12 @@ namespace vorlith::media {
 StreamSourceClip::StreamSourceClip(host::Environment& env, std::unique_ptr<FrameStream> stream,
                                    std::string input_name)
     : env_(env), input_name_(std::move(input_name)), stream_(std::move(stream)) {
-  const Y4mHeader& header = stream_->header();
-  vi_.width = header.width;
-  vi_.height = header.height;
-  if (header.frame_rate) {
-    vi_.fps_numerator = static_cast<unsigned>(header.frame_rate->numerator);
-    vi_.fps_denominator = static_cast<unsigned>(header.frame_rate->denominator);
+  const StreamFormat& format = stream_->format();
+  vi_.width = format.width;
+  vi_.height = format.height;
+  if (format.frame_rate) {
+    vi_.fps_numerator = static_cast<unsigned>(format.frame_rate->numerator);
+    vi_.fps_denominator = static_cast<unsigned>(format.frame_rate->denominator);
   }
   // A count past what the host's frame numbers reach is no count at all.
   const std::int64_t count = stream_->frame_count();
@@ -68,7 +68,7 @@ std::string StreamSourceClip::TakeFrameParameters(int n) {
 }
 
 bool StreamSourceClip::GetParity(int) {
-  return stream_->header().interlacing == Y4mInterlacing::kTopFieldFirst;
+  return stream_->format().field_order == FieldOrder::kTopFieldFirst;
 }
 
 }  // namespace vorlith::media

@@ -24,7 +24,7 @@ class StreamSourceClip : public IClip {
   // Whether the stream has frame n: the stream alone decides, so a frame
   // handed out already still counts. Reads forward as far as frame n, which
   // the clip then holds until GetFrame hands it out; a frame read on the way
-  // that nobody asked for is dropped. Read errors throw Y4mError.
+  // that nobody asked for is dropped. Read errors throw MediaError.
   bool HasFrame(int n);
   // Frame n, read first if need be; the clip keeps no reference to it, so
   // the caller holds it alone. The stream is read forward only: a frame
@@ -42,7 +42,7 @@ class StreamSourceClip : public IClip {
   void SetCacheHints(int, int) override {}
   const VideoInfo& GetVideoInfo() override { return vi_; }
 
-  const Y4mHeader& header() const { return stream_->header(); }
+  const StreamFormat& format() const { return stream_->format(); }
   const FrameStream& stream() const { return *stream_; }
 
  private:

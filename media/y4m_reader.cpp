@@ -44,7 +44,7 @@ bool Y4mReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
   if (failure_) throw *failure_;
   // Checked before any input is taken, so that a caller's mistake loses no frame.
   rows_.Clear();
-  rows_.AppendPlanes(header_, planes);
+  rows_.AppendPlanes(header_.format, planes);
   if (ended_) return false;
   return ReadNextFrame(frame_parameters);
 }
@@ -56,7 +56,7 @@ bool Y4mReader::ReadNextFrame(std::string* frame_parameters) {
     ended_ = true;
     return false;
   }
-  const std::int64_t frame_bytes = header_.FrameBytes();
+  const std::int64_t frame_bytes = header_.format.FrameBytes();
   if (end == LineEnd::kComplete && !line.empty() && line.back() == '\r') {
     Fail(FrameName() + ": its FRAME line " + std::string(kEndsInCarriageReturn));
   }
@@ -149,7 +149,7 @@ std::string Y4mReader::FrameName() const {
 
 std::int64_t FramesInY4mFile(const Y4mHeader& header, std::int64_t file_bytes) {
   const std::int64_t data = file_bytes - static_cast<std::int64_t>(header.line.size()) - 1;
-  const std::int64_t per_frame = header.FrameBytes() + 6;  // "FRAME\n"
+  const std::int64_t per_frame = header.format.FrameBytes() + 6;  // "FRAME\n"
   if (data < 0 || per_frame <= 6 || data % per_frame != 0) return 0;
   return data / per_frame;
 }

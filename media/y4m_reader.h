@@ -11,8 +11,8 @@
 #include "aligned_bytes.h"
 #include "frame_rows.h"
 #include "frame_stream.h"
+#include "media_error.h"
 #include "plane_buffer.h"
-#include "y4m_error.h"
 #include "y4m_header.h"
 
 namespace vorlith::media {
@@ -20,13 +20,16 @@ namespace vorlith::media {
 class Y4mReader : public FrameStream {
  public:
   // Reads and checks the stream header. `input_name` ("stdin" or the file
-  // path) begins the message of every Y4mError. `peeked` are the stream's
+  // path) begins the message of every MediaError. `peeked` are the stream's
   // first bytes, already read from `fd` (to tell what the input is). The
   // descriptor stays the caller's: the reader never closes it (on Windows it
   // puts it into binary mode).
   Y4mReader(int fd, std::string input_name, std::string_view peeked = {});
 
-  const Y4mHeader& header() const override { return header_; }
+  const Y4mHeader& header() const { return header_; }
+  const StreamFormat& format() const override { return header_.format; }
+  // The stream's own header line, every tag kept.
+  Y4mHeader y4m_header() const override { return header_; }
   // Known for a regular file whose frames all have a bare FRAME line.
   std::int64_t frame_count() const override { return frame_count_; }
   std::int64_t frames_read() const override { return frames_read_; }
@@ -52,7 +55,7 @@ class Y4mReader : public FrameStream {
   // ReadFrame after the planes are checked and ranged in rows_.
   bool ReadNextFrame(std::string* frame_parameters);
   std::string_view ReadHeaderLine();
-  // Throws, and keeps, the Y4mError for `problem`.
+  // Throws, and keeps, the MediaError for `problem`.
   [[noreturn]] void Fail(std::string_view problem);
   // "frame <n> (counting from 0)" for the frame being read.
   std::string FrameName() const;
@@ -70,7 +73,7 @@ class Y4mReader : public FrameStream {
   std::int64_t frame_count_ = 0;
   std::int64_t frames_read_ = 0;
   bool ended_ = false;
-  std::optional<Y4mError> failure_;
+  std::optional<MediaError> failure_;
 };
 
 // The number of frames in a regular file that holds `file_bytes` bytes and

@@ -217,7 +217,7 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
                      " returns frames of another format than the input's; cannot write them");
     }
     output.emplace(line.output, closed.output, "the frames");
-    writer.emplace(output->fd(), output_name, source->header());
+    writer.emplace(output->fd(), output_name, source->stream().y4m_header());
   }
   // Made now, so that an output that cannot be made stops the run before
   // any work is done.
@@ -275,7 +275,7 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
   if (!line.quiet) {
     std::string summary = std::to_string(n) + " frames processed, " + tally.Describe();
     if (stream.rate_varied()) {
-      const media::Y4mRatio rate = *stream.header().frame_rate;
+      const media::Ratio rate = *stream.format().frame_rate;
       summary += "; the frame rate varied, taken as its average " + std::to_string(rate.numerator) +
                  ":" + std::to_string(rate.denominator);
     }

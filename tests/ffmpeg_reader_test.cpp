@@ -15,7 +15,9 @@
 #include "ffmpeg_clips.h"
 #include "ffmpeg_reader.h"
 #include "file_bytes.h"
+#include "video_file.h"
 #include "y4m_frame_buffer.h"
+#include "y4m_header.h"
 #include "y4m_streams.h"
 
 namespace vorlith::testing {
@@ -38,8 +40,8 @@ struct Logged {
 // Every frame the reader gives, into planes with rows padded to 64 bytes
 // as the host's frames are.
 std::vector<std::string> ReadAllFrames(FfmpegReader& reader) {
-  const std::int32_t width = reader.header().width;
-  media::Y4mFrameBuffer frame(reader.header(), (64 - width % 64) % 64);
+  const std::int32_t width = reader.format().width;
+  media::Y4mFrameBuffer frame(reader.format(), (64 - width % 64) % 64);
   std::vector<std::string> frames;
   while (reader.ReadFrame(frame.planes(), nullptr)) frames.push_back(PlaneBytes(frame.planes()));
   return frames;
@@ -59,7 +61,7 @@ struct ComparisonCase {
   std::vector<std::string> make;           // ffmpeg's arguments before the output
   std::vector<std::string> ffmpeg_decode;  // ffmpeg's arguments for its y4m
   bool convert = false;
-  media::Y4mInterlacing field_order = media::Y4mInterlacing::kProgressive;
+  media::FieldOrder field_order = media::FieldOrder::kProgressive;
 };
 
 void PrintTo(const ComparisonCase& c, std::ostream* os) { *os << c.name; }
@@ -75,10 +77,10 @@ TEST_P(FfmpegReaderMatchesFfmpeg, HeaderLineAndEveryFrame) {
   ASSERT_FALSE(expected.frames.empty());
 
   Logged logged;
-  FfmpegReader reader(clip, logged.Options(c.convert));
-  EXPECT_EQ(reader.header().line, expected.header_line);
-  EXPECT_EQ(reader.info().field_order, c.field_order);
-  EXPECT_EQ(reader.info().converted, c.convert);
+  const VideoFile file(clip, logged.Options(c.convert));
+  FfmpegReader& reader = file.reader();
+  EXPECT_EQ(reader.y4m_header().line, expected.header_line);
+  EXPECT_EQ(reader.format().field_order, c.field_order);
   const std::vector<std::string> frames = ReadAllFrames(reader);
   ASSERT_EQ(frames.size(), expected.frames.size());
   for (std::size_t n = 0; n < frames.size(); ++n) {
@@ -102,46 +104,46 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             false,
             // What libx264 makes of these options, as its frames say.
-            media::Y4mInterlacing::kBottomFieldFirst},
+            media::FieldOrder::kBottomFieldFirst},
         ComparisonCase{"mpeg2_telecined.mpg",
                        "mpeg2video",
                        kTelecinedMpeg2,
                        {},
                        false,
-                       media::Y4mInterlacing::kTopFieldFirst},
+                       media::FieldOrder::kTopFieldFirst},
         ComparisonCase{"mpeg2_telecined.ts",
                        "mpeg2video",
                        kTelecinedMpeg2,
                        {},
                        false,
-                       media::Y4mInterlacing::kTopFieldFirst},
+                       media::FieldOrder::kTopFieldFirst},
         ComparisonCase{"ffv1_odd_size.mkv",
                        "ffv1",
                        {"-f", "lavfi", "-i", "testsrc2=size=720x300:rate=30", "-vf",
                         "scale=715:299,format=yuv420p", "-frames:v", "4", "-c:v", "ffv1"},
                        {},
                        false,
-                       media::Y4mInterlacing::kProgressive},
+                       media::FieldOrder::kProgressive},
         ComparisonCase{
             "mjpeg_full_range.avi",
             "mjpeg",
             Args(kTestSource, {"-frames:v", "3", "-pix_fmt", "yuvj420p", "-c:v", "mjpeg"}),
             {},
             false,
-            media::Y4mInterlacing::kProgressive},
+            media::FieldOrder::kProgressive},
         ComparisonCase{
             "h264_10bit.mkv",
             "libx264",
             Args(kTestSource, {"-frames:v", "5", "-pix_fmt", "yuv420p10le", "-c:v", "libx264"}),
             {"-pix_fmt", "yuv420p"},
             true,
-            media::Y4mInterlacing::kProgressive},
+            media::FieldOrder::kProgressive},
         ComparisonCase{"ffv1_422.mkv",
                        "ffv1",
                        Args(kTestSource, {"-frames:v", "3", "-pix_fmt", "yuv422p", "-c:v", "ffv1"}),
                        {"-pix_fmt", "yuv420p"},
                        true,
-                       media::Y4mInterlacing::kProgressive}),
+                       media::FieldOrder::kProgressive}),
     [](const ::testing::TestParamInfo<ComparisonCase>& info) { return TestName(info.param.name); });
 
 // A clip of 40 frames whose bytes from `from` (a fraction of its size) on
@@ -172,8 +174,8 @@ TEST_P(FfmpegReaderOnDamage, ReadsTheFramesBeforeTheDamageAndReportsIt) {
   if (const std::string why = MissingEncoder(c.encoder); !why.empty()) GTEST_SKIP() << why;
   const std::string clean = MakeClip("clean_" + c.name, c.make);
   Logged clean_log;
-  FfmpegReader clean_reader(clean, clean_log.Options());
-  const std::vector<std::string> expected = ReadAllFrames(clean_reader);
+  const VideoFile clean_file(clean, clean_log.Options());
+  const std::vector<std::string> expected = ReadAllFrames(clean_file.reader());
   ASSERT_EQ(expected.size(), 40u);
 
   std::string bytes = ReadFile(clean);
@@ -187,7 +189,8 @@ TEST_P(FfmpegReaderOnDamage, ReadsTheFramesBeforeTheDamageAndReportsIt) {
   WriteFile(damaged, bytes);
 
   Logged logged;
-  FfmpegReader reader(damaged, logged.Options());
+  const VideoFile file(damaged, logged.Options());
+  FfmpegReader& reader = file.reader();
   const std::vector<std::string> frames = ReadAllFrames(reader);
   EXPECT_GT(reader.frames_lost() + reader.frames_damaged() + reader.input_errors(), 0);
   const long long reported = FirstReportedFrame(logged.lines, damaged);
@@ -224,7 +227,6 @@ TEST_F(FfmpegReaderRefuses, FilesWithoutAReadableVideoStream) {
     std::string message;
   };
   const Refusal refusals[] = {
-      {Path("missing.mkv"), {}, Path("missing.mkv") + ": cannot open: No such file or directory"},
       {not_media, {}, not_media + ": Invalid data found when processing input"},
       {audio_only, {}, audio_only + ": no video stream"},
       {with_audio, 2, with_audio + ": there is no stream 2: the file has 2 (numbered from 0)"},
@@ -239,9 +241,9 @@ TEST_F(FfmpegReaderRefuses, FilesWithoutAReadableVideoStream) {
     FfmpegReaderOptions options = logged.Options();
     options.stream_index = refusal.stream;
     try {
-      FfmpegReader reader(refusal.path, options);
+      const VideoFile file(refusal.path, options);
       ADD_FAILURE() << refusal.path << " opened";
-    } catch (const media::Y4mError& error) {
+    } catch (const media::MediaError& error) {
       EXPECT_EQ(error.what(), refusal.message);
     }
   }
@@ -249,9 +251,8 @@ TEST_F(FfmpegReaderRefuses, FilesWithoutAReadableVideoStream) {
   Logged logged;
   FfmpegReaderOptions options = logged.Options(true);
   options.stream_index = 0;
-  FfmpegReader reader(with_audio, options);
-  EXPECT_EQ(reader.info().pixel_format, "yuv422p");
-  EXPECT_EQ(ReadAllFrames(reader).size(), 2u);
+  const VideoFile file(with_audio, options);
+  EXPECT_EQ(ReadAllFrames(file.reader()).size(), 2u);
 }
 
 // Streams that change on the way: the rate (told, frames kept) and the
@@ -265,7 +266,8 @@ TEST_F(FfmpegReaderOnChangingStream, SaysThatTheRateVaried) {
       "gap.mkv", {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "10", "-vf",
                   "setpts=N/25/TB+gte(N\\,5)*0.5/TB", "-fps_mode", "passthrough", "-c:v", "ffv1"});
   Logged logged;
-  FfmpegReader reader(clip, logged.Options());
+  const VideoFile file(clip, logged.Options());
+  FfmpegReader& reader = file.reader();
   EXPECT_EQ(ReadAllFrames(reader).size(), 10u);
   EXPECT_TRUE(reader.rate_varied());
   EXPECT_EQ(reader.frames_lost(), 0);
@@ -281,9 +283,10 @@ TEST_F(FfmpegReaderOnChangingStream, SkipsFramesOfAnotherSize) {
   WriteFile(joined, ReadFile(wide) + ReadFile(narrow));
 
   Logged logged;
-  FfmpegReader reader(joined, logged.Options());
+  const VideoFile file(joined, logged.Options());
+  FfmpegReader& reader = file.reader();
   const std::vector<std::string> frames = ReadAllFrames(reader);
-  EXPECT_EQ(reader.header().width, 352);
+  EXPECT_EQ(reader.format().width, 352);
   EXPECT_GE(frames.size(), 4u);
   EXPECT_GE(reader.frames_lost(), 4);
   ASSERT_FALSE(logged.lines.empty());
@@ -302,8 +305,8 @@ TEST_F(FfmpegReaderOnDescriptor, TakesBackThePeekedBytes) {
   for (const std::string name : {"piped.ts", "peeked.mp4"}) {
     const std::string clip = MakeClip(name, Args(kMpeg2, {"-frames:v", "6"}));
     Logged by_path_log;
-    FfmpegReader by_path(clip, by_path_log.Options());
-    const std::vector<std::string> expected = ReadAllFrames(by_path);
+    const VideoFile by_path(clip, by_path_log.Options());
+    const std::vector<std::string> expected = ReadAllFrames(by_path.reader());
 
     const std::string bytes = ReadFile(clip);
     const bool pipe_it = name == "piped.ts";
@@ -328,7 +331,7 @@ TEST_F(FfmpegReaderOnDescriptor, TakesBackThePeekedBytes) {
     {
       FfmpegReader reader(fds[0], std::string_view(peeked, sizeof peeked), "stdin",
                           logged.Options());
-      EXPECT_EQ(reader.header().line, by_path.header().line) << name;
+      EXPECT_EQ(reader.y4m_header().line, by_path.reader().y4m_header().line) << name;
       EXPECT_TRUE(ReadAllFrames(reader) == expected) << name;
     }
     if (feeder.joinable()) feeder.join();

@@ -91,7 +91,7 @@ DecodedClip FfmpegClips::DecodeWithFfmpeg(const std::string& path,
   if (fd < 0) return clip;
   media::Y4mReader reader(fd, y4m);
   clip.header_line = reader.header().line;
-  media::Y4mFrameBuffer frame(reader.header());
+  media::Y4mFrameBuffer frame(reader.format());
   while (reader.ReadFrame(frame.planes(), nullptr))
     clip.frames.push_back(PlaneBytes(frame.planes()));
   close(fd);
