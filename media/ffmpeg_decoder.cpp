@@ -44,8 +44,15 @@ FfmpegDecoder::FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string
   }
 }
 
+void FfmpegDecoder::Fail(const std::string& cause) const {
+  const std::string reason = log_.held_error();
+  if (reason.empty() || cause.find(reason) != std::string::npos)
+    throw MediaError(input_name_, cause);
+  throw MediaError(input_name_, cause + " (" + reason + ")");
+}
+
 void FfmpegDecoder::Open(std::optional<int> stream_index) {
-  const auto fail = [&](const std::string& cause) { throw MediaError(input_name_, cause); };
+  const auto fail = [&](const std::string& cause) { Fail(cause); };
 
   format_ = avformat_alloc_context();
   packet_ = av_packet_alloc();

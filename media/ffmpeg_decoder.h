@@ -51,6 +51,9 @@ class FfmpegDecoder {
   const AVFrame* NextFrame();
   // Reports a frame that the caller cannot take; it counts as lost.
   void RejectFrame(std::string_view cause);
+  // Throws the MediaError "<input_name>: <cause>", followed by FFmpeg's own
+  // word on the fault where its log holds one.
+  [[noreturn]] void Fail(const std::string& cause) const;
 
   // Frames delivered so far, which is also the number of the next one.
   std::int64_t frames_decoded() const { return frames_decoded_; }

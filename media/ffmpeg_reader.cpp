@@ -63,9 +63,10 @@ ColourRange RangeOf(AVColorRange range) {
 struct FfmpegReader::State {
   State(std::unique_ptr<DescriptorInput> input, std::string name,
         const FfmpegReaderOptions& options)
-      : route(options.log, options.verbose),
+      : route(options.log, options.verbose, true),
         decoder(std::move(input), std::move(name), options.stream_index, route) {
     Begin(options.convert_to_yv12);
+    route.Release();
   }
 
   // Decodes the first frame, which tells the size, the pixel format and
@@ -73,7 +74,7 @@ struct FfmpegReader::State {
   void Begin(bool convert_to_yv12) {
     const std::string& name = decoder.input_name();
     ahead = decoder.NextFrame();
-    if (ahead == nullptr) throw MediaError(name, "the video stream has no frame that decodes");
+    if (ahead == nullptr) decoder.Fail("the video stream has no frame that decodes");
     width = ahead->width;
     height = ahead->height;
     format = static_cast<AVPixelFormat>(ahead->format);

@@ -228,6 +228,10 @@ TEST_F(FfmpegReaderRefuses, FilesWithoutAReadableVideoStream) {
   };
   const Refusal refusals[] = {
       {not_media, {}, not_media + ": Invalid data found when processing input"},
+      {clips.not_media_named_mkv,
+       {},
+       clips.not_media_named_mkv +
+           ": Invalid data found when processing input (EBML header parsing failed)"},
       {audio_only, {}, audio_only + ": no video stream"},
       {with_audio, 2, with_audio + ": there is no stream 2: the file has 2 (numbered from 0)"},
       {with_audio, -1, with_audio + ": there is no stream -1: the file has 2 (numbered from 0)"},
@@ -246,6 +250,8 @@ TEST_F(FfmpegReaderRefuses, FilesWithoutAReadableVideoStream) {
     } catch (const media::MediaError& error) {
       EXPECT_EQ(error.what(), refusal.message);
     }
+    // What FFmpeg said while it looked at the file is in the message.
+    EXPECT_TRUE(logged.lines.empty()) << refusal.path << ": " << logged.lines.front();
   }
   // The same stream, converted, opens.
   Logged logged;

@@ -143,12 +143,21 @@ TEST_F(FramehostRefuses, WhatItCannotReadAsAsked) {
        with_audio + ": there is no stream 5: the file has 2 (numbered from 0)"},
       {{audio_only}, audio_only + ": no video stream"},
       {{not_media}, not_media + ": Invalid data found when processing input"},
+      // FFmpeg's chatter while it probes is kept; its reason ends the line.
+      {{clips.not_media_named_mkv},
+       clips.not_media_named_mkv +
+           ": Invalid data found when processing input (EBML header parsing failed)"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = Framehost(c.args);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "framehost: " + c.message + "\n");
   }
+  // With --verbose, FFmpeg's lines come first.
+  const ProcessResult verbose = Framehost({clips.not_media_named_mkv, "--verbose"});
+  EXPECT_EQ(verbose.exit_status, 1);
+  EXPECT_NE(verbose.err.find("] EBML header parsing failed\n"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("detected only with low score"), std::string::npos) << verbose.err;
   const ProcessResult converted = Framehost({with_audio, "--to-yv12", "--quiet"});
   EXPECT_EQ(converted.exit_status, 0) << converted.err;
 }

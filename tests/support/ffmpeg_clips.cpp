@@ -69,6 +69,10 @@ FfmpegClips::UnreadableClips FfmpegClips::MakeUnreadableClips() {
   clips.audio_only = MakeClip("audio.wav", {"-f", "lavfi", "-i", "sine", "-t", "0.1"});
   clips.not_media = Path("notes.txt");
   WriteFile(clips.not_media, "not a video, only words\n");
+  clips.not_media_named_mkv = Path("notes.mkv");
+  std::string words;
+  for (int i = 0; i < 500; ++i) words += "not a video, only words\n";
+  WriteFile(clips.not_media_named_mkv, words);
   return clips;
 }
 
