@@ -127,6 +127,7 @@ const AVFrame* FfmpegDecoder::NextFrame() {
   while (!ended_) {
     const int result = avcodec_receive_frame(codec_, frame_);
     if (result == 0) {
+      if (!started_) Start(*frame_);
       if (frame_->decode_error_flags != 0 || (frame_->flags & AV_FRAME_FLAG_CORRUPT)) {
         Report("decoded with errors, which the decoder concealed");
         ++frames_damaged_;
@@ -140,7 +141,7 @@ const AVFrame* FfmpegDecoder::NextFrame() {
       ended_ = true;
     } else if (result == AVERROR(EAGAIN)) {
       SendNextPacket();
-    } else {
+    } else if (started_) {
       Report("cannot decode: " + FfmpegErrorText(result));
       ++frames_lost_;
       last_timestamp_ = AV_NOPTS_VALUE;
@@ -154,6 +155,25 @@ const AVFrame* FfmpegDecoder::NextFrame() {
   reports_ = std::min(reports_, kMaxReports);  // told once
   reports_checked_ = reports_;
   return nullptr;
+}
+
+void FfmpegDecoder::Start(const AVFrame& first) {
+  started_ = true;
+  // The packets sent so far, less those whose frames are still on their
+  // way through the decoder: the last few, which come after the first
+  // frame in presentation order. A packet or frame without a timestamp
+  // is taken to be on its way.
+  const std::int64_t first_time = first.best_effort_timestamp;
+  leading_packets_skipped_ = leading_packets_;
+  const std::int64_t recent = std::min<std::int64_t>(leading_packets_, kLeadingTimes);
+  for (std::int64_t i = 0; i < recent; ++i) {
+    const std::int64_t time = leading_times_[static_cast<std::size_t>(i)];
+    if (time == AV_NOPTS_VALUE || first_time == AV_NOPTS_VALUE || time >= first_time) {
+      --leading_packets_skipped_;
+    }
+  }
+  // What FFmpeg said of those packets is not damage either.
+  errors_logged_ = log_.errors_logged();
 }
 
 void FfmpegDecoder::CheckLoggedErrors() {
@@ -184,9 +204,14 @@ void FfmpegDecoder::SendNextPacket() {
       av_packet_unref(packet_);
       continue;
     }
+    if (!started_) {
+      leading_times_[static_cast<std::size_t>(leading_packets_ % kLeadingTimes)] =
+          packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+      ++leading_packets_;
+    }
     result = avcodec_send_packet(codec_, packet_);
     av_packet_unref(packet_);
-    if (result < 0) {
+    if (result < 0 && started_) {
       Report("cannot decode a packet: " + FfmpegErrorText(result));
       ++frames_lost_;
       last_timestamp_ = AV_NOPTS_VALUE;

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,6 +58,12 @@ class FfmpegDecoder {
 
   // Frames delivered so far, which is also the number of the next one.
   std::int64_t frames_decoded() const { return frames_decoded_; }
+  // Packets of the stream that the decoder dropped before the first frame
+  // it could decode, known once that frame is out: a capture cut in the
+  // middle of a group of pictures begins with them. What fails before the
+  // first frame is not damage: frame 0 is the first frame that decodes,
+  // as the ffmpeg program numbers it.
+  std::int64_t leading_packets_skipped() const { return leading_packets_skipped_; }
   // Packets that decoded to nothing, and frames rejected.
   std::int64_t frames_lost() const { return frames_lost_; }
   // Frames delivered with errors that the decoder concealed.
@@ -76,6 +83,8 @@ class FfmpegDecoder {
   // Reads packets until one of the stream reaches the decoder, or starts
   // draining it at the end of the input.
   void SendNextPacket();
+  // Takes note of the first frame: what went before it was skipped.
+  void Start(const AVFrame& first);
   void CheckTiming(const AVFrame& frame);
   // Reports the errors that FFmpeg logged since the last call, unless a
   // report of a lost or damaged frame was made since then.
@@ -94,6 +103,13 @@ class FfmpegDecoder {
   AVFrame* frame_ = nullptr;
   bool draining_ = false;
   bool ended_ = false;
+  bool started_ = false;
+  // Until the first frame: the packets sent, and the timestamps of the
+  // last of them, enough to cover the frames a decoder holds back.
+  static constexpr std::int64_t kLeadingTimes = 64;
+  std::int64_t leading_packets_ = 0;
+  std::array<std::int64_t, kLeadingTimes> leading_times_{};
+  std::int64_t leading_packets_skipped_ = 0;
   std::int64_t frames_decoded_ = 0;
   std::int64_t frames_lost_ = 0;
   std::int64_t frames_damaged_ = 0;

@@ -67,6 +67,12 @@ struct FfmpegReader::State {
         decoder(std::move(input), std::move(name), options.stream_index, route) {
     Begin(options.convert_to_yv12);
     route.Release();
+    if (const std::int64_t skipped = decoder.leading_packets_skipped();
+        skipped > 0 && options.verbose) {
+      route.Write(decoder.input_name() + ": " + std::to_string(skipped) +
+                  " leading packets skipped: the video begins in the middle of a group of "
+                  "pictures, and frame 0 is the first frame that decodes");
+    }
   }
 
   // Decodes the first frame, which tells the size, the pixel format and

@@ -88,6 +88,73 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A capture that begins in the middle of a group of pictures, as one cut at
+// any packet boundary does: the frames before the first that decodes are
+// skipped, as the ffmpeg program skips them, and that is no damage.
+struct CutCase {
+  std::string name;  // the clip's file name
+  std::string encoder;
+  std::vector<std::string> make;
+  std::size_t block;  // the bytes cut off, in blocks of this size
+  std::size_t blocks;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class FramehostOnACutCapture : public FfmpegClips, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(FramehostOnACutCapture, StartsAtTheFirstFrameThatDecodes) {
+  const CutCase& c = GetParam();
+  if (const std::string why = MissingEncoder(c.encoder); !why.empty()) GTEST_SKIP() << why;
+  const std::string whole = ReadFile(MakeClip("whole_" + c.name, c.make));
+  const std::string cut = Path(c.name);
+  WriteFile(cut, whole.substr(c.block * c.blocks));
+  const std::string decoded = DecodeToY4m(cut);
+
+  const ProcessResult from_file = Framehost({cut, "th=0", "show=true", "-o", Path("direct.y4m")});
+  const ProcessResult from_y4m = Framehost({decoded, "th=0", "show=true", "-o", Path("piped.y4m")});
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+  ASSERT_EQ(from_y4m.exit_status, 0) << from_y4m.err;
+  EXPECT_NE(ReportLines(from_file.err), "");
+  EXPECT_EQ(ReportLines(from_file.err), ReportLines(from_y4m.err));
+  EXPECT_TRUE(ReadFile(Path("direct.y4m")) == ReadFile(Path("piped.y4m"))) << "the outputs differ";
+  // The decoder's complaints about the frames it dropped are no news...
+  EXPECT_EQ(from_file.err.find(" @ 0x"), std::string::npos) << from_file.err;
+
+  // ...unless asked for, and then one line says how many were skipped.
+  const ProcessResult verbose = Framehost({cut, "--verbose", "--quiet"});
+  EXPECT_EQ(verbose.exit_status, 0) << verbose.err;
+  const std::string told =
+      " leading packets skipped: the video begins in the middle of a group of "
+      "pictures, and frame 0 is the first frame that decodes\n";
+  EXPECT_NE(verbose.err.find(told), std::string::npos) << verbose.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FramehostOnACutCapture,
+    ::testing::Values(
+        // Open groups of pictures with B-frames, coded interlaced, as
+        // broadcast and DVD carry them; cut at a transport packet's boundary.
+        CutCase{"mpeg2_open_gop.ts", "mpeg2video",
+                Args(kMpeg2, {"-g", "15", "-bf", "2", "-flags", "+ildct+ilme", "-top", "1"}), 188,
+                101},
+        CutCase{"h264_open_gop.ts", "libx264",
+                Args(kInterlacedH264, {"-g", "12", "-bf", "3", "-x264opts", "open-gop=1"}), 188,
+                230},
+        // A DVD's program stream cut at a sector's boundary.
+        CutCase{"mpeg2_open_gop.vob",
+                "mpeg2video",
+                {"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001", "-frames:v", "40",
+                 "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-flags", "+ildct+ilme", "-top", "1",
+                 "-f", "vob"},
+                2048,
+                17}),
+    [](const ::testing::TestParamInfo<CutCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = c == '.' ? '_' : c;
+      return name;
+    });
+
 class FramehostOnADamagedFile : public FfmpegClips {};
 
 // The frames before the damage are analysed; the run names the frame, says
