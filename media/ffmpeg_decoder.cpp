@@ -11,12 +11,16 @@ extern "C" {
 #include <utility>
 
 #include "media_error.h"
+#include "y4m_text.h"
 
 namespace vorlith::media {
 namespace {
 
 // Report lines for frames that fail to decode before only a count is kept.
 constexpr std::int64_t kMaxReports = 10;
+
+// A protocol whitelist that allows none: no protocol has this name.
+constexpr const char* kNoProtocol = "none";
 
 }  // namespace
 
@@ -51,8 +55,26 @@ void FfmpegDecoder::Fail(const std::string& cause) const {
   throw MediaError(input_name_, cause + " (" + reason + ")");
 }
 
+int FfmpegDecoder::RefuseNestedOpen(AVFormatContext* format, AVIOContext** /*pb*/, const char* url,
+                                    int /*flags*/, AVDictionary** /*options*/) {
+  auto& decoder = *static_cast<FfmpegDecoder*>(format->opaque);
+  if (decoder.refused_url_.empty()) decoder.refused_url_ = url != nullptr ? url : "";
+  return AVERROR(EPERM);
+}
+
+void FfmpegDecoder::CheckNestedOpens() const {
+  if (refused_url_.empty()) return;
+  throw MediaError(input_name_, "it names another file or URL to read, " +
+                                    QuoteForMessage(refused_url_) +
+                                    ", as a playlist does; framehost reads only the file it is "
+                                    "given, never one that a file names");
+}
+
 void FfmpegDecoder::Open(std::optional<int> stream_index) {
-  const auto fail = [&](const std::string& cause) { Fail(cause); };
+  const auto fail = [&](const std::string& cause) {
+    CheckNestedOpens();
+    Fail(cause);
+  };
 
   format_ = avformat_alloc_context();
   packet_ = av_packet_alloc();
@@ -60,11 +82,20 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
   if (format_ == nullptr || packet_ == nullptr || frame_ == nullptr) throw std::bad_alloc();
   format_->pb = input_->context();
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // Playlists and the like name other files and URLs, which libavformat
+  // would open for them; none is opened: every open through this context
+  // is refused, and the contexts that a demuxer makes for itself inherit
+  // a whitelist that names no protocol.
+  format_->opaque = this;
+  format_->io_open = RefuseNestedOpen;
+  format_->protocol_whitelist = av_strdup(kNoProtocol);
+  if (format_->protocol_whitelist == nullptr) throw std::bad_alloc();
   // The name only guides the guess of the format (by its extension).
   int result = avformat_open_input(&format_, input_name_.c_str(), nullptr, nullptr);
   if (result < 0) fail(FfmpegErrorText(result));  // the context is freed already
   result = avformat_find_stream_info(format_, nullptr);
   if (result < 0) fail(FfmpegErrorText(result));
+  CheckNestedOpens();
 
   const int streams = static_cast<int>(format_->nb_streams);
   if (stream_index) {
@@ -189,6 +220,7 @@ void FfmpegDecoder::CheckLoggedErrors() {
 void FfmpegDecoder::SendNextPacket() {
   for (;;) {
     int result = av_read_frame(format_, packet_);
+    CheckNestedOpens();
     if (result < 0) {
       if (result != AVERROR_EOF) {
         // What the container still held cannot be reached: that is damage

@@ -85,6 +85,11 @@ class FfmpegDecoder {
   void SendNextPacket();
   // Takes note of the first frame: what went before it was skipped.
   void Start(const AVFrame& first);
+  // libavformat's call to open another file or URL, which it is refused.
+  static int RefuseNestedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
+                              AVDictionary** options);
+  // Throws when the file asked for another to be opened.
+  void CheckNestedOpens() const;
   void CheckTiming(const AVFrame& frame);
   // Reports the errors that FFmpeg logged since the last call, unless a
   // report of a lost or damaged frame was made since then.
@@ -101,6 +106,8 @@ class FfmpegDecoder {
   AVCodecContext* codec_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
+  // The first file or URL that the file asked to be opened.
+  std::string refused_url_;
   bool draining_ = false;
   bool ended_ = false;
   bool started_ = false;

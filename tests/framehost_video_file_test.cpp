@@ -2,11 +2,21 @@
 // report lines and writes the same bytes as the same file decoded to y4m by
 // the ffmpeg program; damaged files are analysed up to the damage and fail;
 // files that cannot be read as asked are refused in one line.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ffmpeg_clips.h"
@@ -227,6 +237,104 @@ TEST_F(FramehostRefuses, WhatItCannotReadAsAsked) {
   EXPECT_NE(verbose.err.find("detected only with low score"), std::string::npos) << verbose.err;
   const ProcessResult converted = Framehost({with_audio, "--to-yv12", "--quiet"});
   EXPECT_EQ(converted.exit_status, 0) << converted.err;
+}
+
+// Somebody who opens what a playlist names: a server on the loopback
+// address that counts the connections made to it, and a FIFO that counts
+// the times it was opened for reading (an open waits for a writer, which
+// this gives it). Both stop when the object ends.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& fifo) : fifo_(fifo) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on the loopback address";
+    }
+    port_ = ntohs(address.sin_port);
+    EXPECT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+    watcher_ = std::thread([this] { Watch(); });
+  }
+  ~OpenWatch() {
+    stop_ = true;
+    watcher_.join();
+    close(listener_);
+  }
+
+  int port() const { return port_; }
+  int connections() const { return connections_; }
+  int fifo_opens() const { return fifo_opens_; }
+
+ private:
+  void Watch() {
+    while (!stop_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (poll(&waiting, 1, 10) > 0) {
+        const int connection = accept(listener_, nullptr, nullptr);
+        if (connection >= 0) {
+          ++connections_;
+          close(connection);
+        }
+      }
+      // Opening for writing without waiting succeeds only while a reader
+      // has the FIFO open, or waits in its open.
+      const int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ++fifo_opens_;
+        close(fd);
+      }
+    }
+  }
+
+  std::string fifo_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<int> fifo_opens_{0};
+  std::thread watcher_;
+};
+
+// A playlist names files and URLs that libavformat would open for it:
+// framehost opens none, and refuses the playlist in one line.
+TEST_F(FramehostRefuses, ToOpenWhatAFileNames) {
+  const OpenWatch watch(Path("segment.ts"));
+  const std::string url = "http://127.0.0.1:" + std::to_string(watch.port()) + "/segment.ts";
+  const std::string http = Path("http.m3u8");
+  const std::string local = Path("local.m3u8");
+  const std::string concat = Path("list.ffconcat");
+  const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\n";
+  WriteFile(http, playlist + url + "\n#EXT-X-ENDLIST\n");
+  WriteFile(local, playlist + Path("segment.ts") + "\n#EXT-X-ENDLIST\n");
+  WriteFile(concat, "ffconcat version 1.0\nfile segment.ts\n");
+  const struct {
+    std::string file;
+    std::string message;  // empty where FFmpeg's own reason is told
+  } cases[] = {
+      {http, "it names another file or URL to read, '" + url +
+                 "', as a playlist does; framehost reads only the file it is given, never one "
+                 "that a file names"},
+      {local, "it names another file or URL to read, '" + Path("segment.ts") +
+                  "', as a playlist does; framehost reads only the file it is given, never one "
+                  "that a file names"},
+      {concat, ""},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Framehost({c.file});
+    EXPECT_EQ(run.exit_status, 1) << c.file;
+    EXPECT_EQ(run.err.rfind("framehost: " + c.file + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.err, "framehost: " + c.file + ": " + c.message + "\n");
+    }
+  }
+  EXPECT_EQ(watch.connections(), 0);
+  EXPECT_EQ(watch.fifo_opens(), 0);
 }
 
 // Standard input may hold a video file as well as y4m.
