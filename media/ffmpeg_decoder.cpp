@@ -22,6 +22,11 @@ constexpr std::int64_t kMaxReports = 10;
 // A protocol whitelist that allows none: no protocol has this name.
 constexpr const char* kNoProtocol = "none";
 
+// Cover art, as an mp3 or an m4a file carries it: a picture, not video.
+bool IsAttachedPicture(const AVStream& stream) {
+  return (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
 }  // namespace
 
 std::string FfmpegErrorText(int error) {
@@ -70,6 +75,25 @@ void FfmpegDecoder::CheckNestedOpens() const {
                                     "given, never one that a file names");
 }
 
+int FfmpegDecoder::BestVideoStream() const {
+  int best = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (best >= 0 && IsAttachedPicture(*format_->streams[best])) {
+    // libavformat ranks cover art with the video: the first stream of
+    // video that is not a picture then, if there is one.
+    best = AVERROR_STREAM_NOT_FOUND;
+    for (unsigned s = 0; s < format_->nb_streams; ++s) {
+      const AVStream& stream = *format_->streams[s];
+      if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsAttachedPicture(stream)) {
+        best = static_cast<int>(s);
+        break;
+      }
+    }
+  }
+  if (best == AVERROR_STREAM_NOT_FOUND) Fail("no video stream");
+  if (best < 0) Fail(FfmpegErrorText(best));
+  return best;
+}
+
 void FfmpegDecoder::Open(std::optional<int> stream_index) {
   const auto fail = [&](const std::string& cause) {
     CheckNestedOpens();
@@ -103,17 +127,20 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
       fail("there is no stream " + std::to_string(*stream_index) + ": the file has " +
            std::to_string(streams) + " (numbered from 0)");
     }
-    const AVMediaType type = format_->streams[*stream_index]->codecpar->codec_type;
+    const AVStream& chosen = *format_->streams[*stream_index];
+    const AVMediaType type = chosen.codecpar->codec_type;
     if (type != AVMEDIA_TYPE_VIDEO) {
       const char* name = av_get_media_type_string(type);
       fail("stream " + std::to_string(*stream_index) + " is " + (name ? name : "of unknown type") +
            ", not video");
     }
+    if (IsAttachedPicture(chosen)) {
+      fail("stream " + std::to_string(*stream_index) +
+           " is an attached picture (cover art), not video");
+    }
     result = *stream_index;
   } else {
-    result = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (result == AVERROR_STREAM_NOT_FOUND) fail("no video stream");
-    if (result < 0) fail(FfmpegErrorText(result));
+    result = BestVideoStream();
   }
   stream_ = format_->streams[result];
   for (int s = 0; s < streams; ++s) {

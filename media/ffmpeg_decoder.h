@@ -77,6 +77,9 @@ class FfmpegDecoder {
 
  private:
   void Open(std::optional<int> stream_index);
+  // The index of the stream libavformat ranks best among the video
+  // streams, cover art left out.
+  int BestVideoStream() const;
   // Frees what FFmpeg allocated; the decoder's threads stop here, before
   // the input goes.
   void Free();

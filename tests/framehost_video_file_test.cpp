@@ -239,6 +239,75 @@ TEST_F(FramehostRefuses, WhatItCannotReadAsAsked) {
   EXPECT_EQ(converted.exit_status, 0) << converted.err;
 }
 
+// Cover art in a music file is a stream of one picture that libavformat
+// counts as video: it is not the video of the file.
+TEST_F(FramehostRefuses, CoverArtAsVideo) {
+  const struct {
+    std::string name;
+    std::string audio_encoder;
+  } music[] = {{"cover.mp3", "libmp3lame"}, {"cover.m4a", "aac"}};
+  for (const auto& file : music) {
+    if (const std::string why = MissingEncoder(file.audio_encoder) + MissingEncoder("mjpeg");
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    const std::string path = MakeClip(file.name, {"-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "sine",
+                                                  "-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "testsrc2=size=64x48",
+                                                  "-map",
+                                                  "0:a",
+                                                  "-map",
+                                                  "1:v",
+                                                  "-frames:v",
+                                                  "1",
+                                                  "-t",
+                                                  "0.5",
+                                                  "-c:a",
+                                                  file.audio_encoder,
+                                                  "-c:v",
+                                                  "mjpeg",
+                                                  "-disposition:v:0",
+                                                  "attached_pic"});
+    const ProcessResult best = Framehost({path, "--to-yv12"});
+    EXPECT_EQ(best.exit_status, 1);
+    EXPECT_EQ(best.err, "framehost: " + path + ": no video stream\n");
+    const ProcessResult chosen = Framehost({path, "--to-yv12", "--stream", "1"});
+    EXPECT_EQ(chosen.exit_status, 1);
+    EXPECT_EQ(chosen.err,
+              "framehost: " + path + ": stream 1 is an attached picture (cover art), not video\n");
+  }
+  // Beside video, the video is read.
+  if (const std::string why = MissingEncoder("libx264"); !why.empty()) GTEST_SKIP() << why;
+  const std::string both = MakeClip("both.mp4", {"-f",
+                                                 "lavfi",
+                                                 "-i",
+                                                 "testsrc2=size=96x64:rate=25",
+                                                 "-i",
+                                                 Path("cover.m4a"),
+                                                 "-map",
+                                                 "1:v",
+                                                 "-map",
+                                                 "0:v",
+                                                 "-t",
+                                                 "0.4",
+                                                 "-c:v:0",
+                                                 "copy",
+                                                 "-c:v:1",
+                                                 "libx264",
+                                                 "-disposition:v:0",
+                                                 "attached_pic",
+                                                 "-disposition:v:1",
+                                                 "default"});
+  const ProcessResult run = Framehost({both});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.err.find(": 10 frames processed"), std::string::npos) << run.err;
+}
+
 // Somebody who opens what a playlist names: a server on the loopback
 // address that counts the connections made to it, and a FIFO that counts
 // the times it was opened for reading (an open waits for a writer, which
