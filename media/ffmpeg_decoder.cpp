@@ -279,14 +279,6 @@ void FfmpegDecoder::SendNextPacket() {
   }
 }
 
-void FfmpegDecoder::RejectFrame(std::string_view cause) {
-  // The frame was counted as delivered; it takes its number back.
-  --frames_decoded_;
-  Report(cause);
-  ++frames_lost_;
-  last_timestamp_ = AV_NOPTS_VALUE;
-}
-
 void FfmpegDecoder::CheckTiming(const AVFrame& frame) {
   const std::int64_t timestamp = frame.best_effort_timestamp;
   if (frame_duration_ > 0 && timestamp != AV_NOPTS_VALUE && last_timestamp_ != AV_NOPTS_VALUE &&

@@ -50,8 +50,6 @@ class FfmpegDecoder {
   // The next frame, or null at the end of the stream. It stays valid until
   // the next call.
   const AVFrame* NextFrame();
-  // Reports a frame that the caller cannot take; it counts as lost.
-  void RejectFrame(std::string_view cause);
   // Throws the MediaError "<input_name>: <cause>", followed by FFmpeg's own
   // word on the fault where its log holds one.
   [[noreturn]] void Fail(const std::string& cause) const;

@@ -90,11 +90,7 @@ struct FfmpegReader::State {
                                    " is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert it "
                                    "with libswscale");
       }
-      try {
-        conversion.emplace(width, height, format);
-      } catch (const std::invalid_argument& error) {
-        throw MediaError(name, error.what());
-      }
+      ConvertFrom(format);
     }
 
     const AVStream& stream = decoder.stream();
@@ -112,19 +108,48 @@ struct FfmpegReader::State {
     frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
   }
 
-  // The next frame of the first one's size and format, or null at the end.
+  void ConvertFrom(AVPixelFormat from) {
+    conversion.reset();
+    try {
+      conversion.emplace(width, height, from);
+    } catch (const std::invalid_argument& error) {
+      throw MediaError(decoder.input_name(), error.what());
+    }
+  }
+
+  // The next frame, or null at the end.
   const AVFrame* NextFrame() {
     const AVFrame* frame = std::exchange(ahead, nullptr);
     if (frame == nullptr) frame = decoder.NextFrame();
-    while (frame != nullptr &&
-           (frame->width != width || frame->height != height || frame->format != format)) {
-      decoder.RejectFrame("the stream changes to " + std::to_string(frame->width) + "x" +
-                          std::to_string(frame->height) + " " + FormatName(frame->format) +
-                          " from " + std::to_string(width) + "x" + std::to_string(height) + " " +
-                          FormatName(format) + "; such frames are skipped");
-      frame = decoder.NextFrame();
-    }
+    if (frame != nullptr) TakeFormatOf(*frame);
     return frame;
+  }
+
+  // A stream of frames of one size is what the host and every output take:
+  // a frame of another size (files joined end to end) ends the stream
+  // with an error. A pixel format that changes is taken where its frames
+  // can still be delivered as 4:2:0.
+  void TakeFormatOf(const AVFrame& frame) {
+    const std::string& name = decoder.input_name();
+    const std::string where = "frame " + std::to_string(decoder.frames_decoded() - 1) + ": ";
+    if (frame.width != width || frame.height != height) {
+      throw MediaError(name, where + "the frame size changes from " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " to " + std::to_string(frame.width) +
+                                 "x" + std::to_string(frame.height) +
+                                 "; framehost reads frames of one size (split the file where "
+                                 "the size changes)");
+    }
+    const auto next = static_cast<AVPixelFormat>(frame.format);
+    if (next == format) return;
+    if (conversion) {
+      ConvertFrom(next);
+    } else if (!IsYv12(next)) {
+      throw MediaError(name, where + "the pixel format changes from " + FormatName(format) +
+                                 " to " + FormatName(next) +
+                                 ", which is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert "
+                                 "it with libswscale");
+    }
+    format = next;
   }
 
   void Copy(const AVFrame& frame) {

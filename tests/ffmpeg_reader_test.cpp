@@ -262,7 +262,7 @@ TEST_F(FfmpegReaderRefuses, FilesWithoutAReadableVideoStream) {
 }
 
 // Streams that change on the way: the rate (told, frames kept) and the
-// frame size (frames of another size skipped and reported).
+// frame size (the stream ends there with an error).
 class FfmpegReaderOnChangingStream : public FfmpegClips {};
 
 TEST_F(FfmpegReaderOnChangingStream, SaysThatTheRateVaried) {
@@ -279,7 +279,7 @@ TEST_F(FfmpegReaderOnChangingStream, SaysThatTheRateVaried) {
   EXPECT_EQ(reader.frames_lost(), 0);
 }
 
-TEST_F(FfmpegReaderOnChangingStream, SkipsFramesOfAnotherSize) {
+TEST_F(FfmpegReaderOnChangingStream, StopsAtAFrameOfAnotherSize) {
   if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
   const std::string wide = MakeClip("wide.ts", Args(kMpeg2, {"-frames:v", "5"}));
   const std::string narrow =
@@ -291,15 +291,22 @@ TEST_F(FfmpegReaderOnChangingStream, SkipsFramesOfAnotherSize) {
   Logged logged;
   const VideoFile file(joined, logged.Options());
   FfmpegReader& reader = file.reader();
-  const std::vector<std::string> frames = ReadAllFrames(reader);
   EXPECT_EQ(reader.format().width, 352);
-  EXPECT_GE(frames.size(), 4u);
-  EXPECT_GE(reader.frames_lost(), 4);
-  ASSERT_FALSE(logged.lines.empty());
-  EXPECT_EQ(logged.lines.front(),
-            joined + ": frame " + std::to_string(frames.size()) +
-                ": the stream changes to 320x240 yuv420p from 352x240 yuv420p; such frames are "
-                "skipped");
+  media::Y4mFrameBuffer frame(reader.format());
+  std::int64_t read = 0;
+  try {
+    while (reader.ReadFrame(frame.planes(), nullptr)) ++read;
+    ADD_FAILURE() << "the stream ended cleanly after " << read << " frames";
+  } catch (const media::MediaError& error) {
+    // MPEG-2's last frame before the join is lost to the decoder, as the
+    // ffmpeg program loses it too.
+    EXPECT_EQ(read, 4);
+    EXPECT_EQ(std::string(error.what()),
+              joined +
+                  ": frame 4: the frame size changes from 352x240 to 320x240; framehost reads "
+                  "frames of one size (split the file where the size changes)");
+  }
+  EXPECT_TRUE(logged.lines.empty()) << logged.lines.front();
 }
 
 // framehost's "-": the reader takes back the bytes read to look for a

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -199,6 +200,29 @@ TEST_F(FramehostOnADamagedFile, AnalysesUpToTheDamageAndFails) {
   }
   const ProcessResult corrupted_run = Framehost({corrupted, "--quiet"});
   EXPECT_NE(corrupted_run.err.find(corrupted + ": frame "), std::string::npos) << corrupted_run.err;
+}
+
+// Files joined end to end whose frame size changes: the run stops at the
+// first frame of the new size, and writes nothing.
+TEST_F(FramehostOnADamagedFile, StopsWhereTheFrameSizeChanges) {
+  if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
+  const std::string first = MakeClip("first.ts", {"-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                                  "-frames:v", "30", "-c:v", "mpeg2video"});
+  const std::string second = MakeClip("second.ts", {"-f", "lavfi", "-i", "testsrc2=size=352x288",
+                                                    "-frames:v", "30", "-c:v", "mpeg2video"});
+  const std::string joined = Path("joined.ts");
+  WriteFile(joined, ReadFile(first) + ReadFile(second));
+  const ProcessResult run =
+      Framehost({joined, "th=-1", "-o", Path("out.y4m"), "--stats", Path("stats")});
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string last_line = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  // The frame before the join is lost to the decoder, as ffmpeg loses it.
+  EXPECT_EQ(last_line, "framehost: " + joined +
+                           ": frame 29: the frame size changes from 320x240 to 352x288; framehost "
+                           "reads frames of one size (split the file where the size changes)\n");
+  EXPECT_EQ(ReportLines(run.err).find("frame=29 "), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.y4m")));
+  EXPECT_FALSE(std::filesystem::exists(Path("stats.json")));
 }
 
 class FramehostRefuses : public FfmpegClips {};
