@@ -165,8 +165,14 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
          " decoder: " + FfmpegErrorText(result));
   }
 
+  // Containers that carry a broadcast's clock may jump at a splice: a step
+  // of more than 10 s there is such a jump, as the ffmpeg program takes it.
+  const AVRational base = stream_->time_base;
   const AVRational rate = StreamFrameRate(*stream_);
-  if (rate.num > 0) frame_duration_ = av_rescale_q(1, av_inv_q(rate), stream_->time_base);
+  const std::int64_t frame_duration = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), base) : 0;
+  const std::int64_t jump_limit =
+      (format_->iformat->flags & AVFMT_TS_DISCONT) ? av_rescale_q(10, {1, 1}, base) : 0;
+  times_.emplace(Ratio{base.num, base.den}, frame_duration, jump_limit);
 }
 
 FfmpegDecoder::~FfmpegDecoder() { Free(); }
@@ -190,7 +196,7 @@ const AVFrame* FfmpegDecoder::NextFrame() {
         Report("decoded with errors, which the decoder concealed");
         ++frames_damaged_;
       }
-      CheckTiming(*frame_);
+      times_->Add(frame_->best_effort_timestamp, frame_->pkt_duration);
       CheckLoggedErrors();
       ++frames_decoded_;
       return frame_;
@@ -202,7 +208,7 @@ const AVFrame* FfmpegDecoder::NextFrame() {
     } else if (started_) {
       Report("cannot decode: " + FfmpegErrorText(result));
       ++frames_lost_;
-      last_timestamp_ = AV_NOPTS_VALUE;
+      times_->Break();
     }
   }
   CheckLoggedErrors();
@@ -273,19 +279,10 @@ void FfmpegDecoder::SendNextPacket() {
     if (result < 0 && started_) {
       Report("cannot decode a packet: " + FfmpegErrorText(result));
       ++frames_lost_;
-      last_timestamp_ = AV_NOPTS_VALUE;
+      times_->Break();
     }
     return;
   }
-}
-
-void FfmpegDecoder::CheckTiming(const AVFrame& frame) {
-  const std::int64_t timestamp = frame.best_effort_timestamp;
-  if (frame_duration_ > 0 && timestamp != AV_NOPTS_VALUE && last_timestamp_ != AV_NOPTS_VALUE &&
-      std::abs(timestamp - last_timestamp_ - frame_duration_) * 2 >= frame_duration_) {
-    rate_varied_ = true;
-  }
-  last_timestamp_ = timestamp;
 }
 
 void FfmpegDecoder::Report(std::string_view what) {

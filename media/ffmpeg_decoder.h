@@ -18,6 +18,7 @@ extern "C" {
 
 #include "descriptor_avio.h"
 #include "ffmpeg_log.h"
+#include "frame_times.h"
 
 namespace vorlith::media {
 
@@ -69,9 +70,8 @@ class FfmpegDecoder {
   // Errors that FFmpeg logged with no lost or damaged frame to show for
   // them, such as a container cut short, whose demuxer ends it as if whole.
   std::int64_t input_errors() const { return input_errors_; }
-  // Whether a frame's timestamp strayed by half a frame or more from where
-  // the stream's average rate puts it.
-  bool rate_varied() const { return rate_varied_; }
+  // What the times of the frames delivered so far say.
+  Timing timing() const { return times_->timing(); }
 
  private:
   void Open(std::optional<int> stream_index);
@@ -91,7 +91,6 @@ class FfmpegDecoder {
                               AVDictionary** options);
   // Throws when the file asked for another to be opened.
   void CheckNestedOpens() const;
-  void CheckTiming(const AVFrame& frame);
   // Reports the errors that FFmpeg logged since the last call, unless a
   // report of a lost or damaged frame was made since then.
   void CheckLoggedErrors();
@@ -125,11 +124,7 @@ class FfmpegDecoder {
   std::int64_t reports_ = 0;
   std::int64_t reports_checked_ = 0;
   std::int64_t errors_logged_ = 0;
-  // The timestamp of the last frame delivered and the frame duration the
-  // average rate gives, in the stream's time base; 0 where unknown.
-  std::int64_t last_timestamp_ = AV_NOPTS_VALUE;
-  std::int64_t frame_duration_ = 0;
-  bool rate_varied_ = false;
+  std::optional<FrameTimes> times_;
 };
 
 }  // namespace vorlith::media

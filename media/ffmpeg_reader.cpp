@@ -214,6 +214,6 @@ std::int64_t FfmpegReader::frames_damaged() const { return state_->decoder.frame
 
 std::int64_t FfmpegReader::input_errors() const { return state_->decoder.input_errors(); }
 
-bool FfmpegReader::rate_varied() const { return state_->decoder.rate_varied(); }
+Timing FfmpegReader::timing() const { return state_->decoder.timing(); }
 
 }  // namespace vorlith::media

@@ -74,8 +74,7 @@ class FfmpegReader : public FrameStream {
   // them: a container cut short or damaged, which its demuxer ends as if it
   // were whole (frames after the damage are missing then).
   std::int64_t input_errors() const;
-  // Whether the frames' timestamps strayed from the average rate.
-  bool rate_varied() const override;
+  Timing timing() const override;
   Damage damage() const override { return {frames_lost(), frames_damaged(), input_errors()}; }
 
  private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "plane_buffer.h"
@@ -11,6 +12,29 @@
 #include "y4m_header.h"
 
 namespace vorlith::media {
+
+// What the frames' own times say, where a stream has them.
+struct Timing {
+  // Whether a frame's time strayed by half a frame or more from the rate
+  // that the stream's format states.
+  bool varied = false;
+  // The frames whose duration is known, and the sum of their durations.
+  std::int64_t frames = 0;
+  double seconds = 0;
+
+  // Frames a second over those frames; none where no duration is known.
+  std::optional<double> average_rate() const;
+  // Whether that average strays by more than 1% from `rate` (or there is
+  // no rate): a copy said to run at `rate` would play markedly too fast or
+  // too slow.
+  bool Departs(const std::optional<Ratio>& rate) const;
+  // "the frame rate varied: 40 frames over 2.000 s, an average of 20.000 a
+  // second", as far as it is known.
+  std::string Describe() const;
+};
+
+// "25:1", or "unknown".
+std::string RateText(const std::optional<Ratio>& rate);
 
 class FrameStream {
  public:
@@ -45,9 +69,9 @@ class FrameStream {
     bool any() const { return frames_lost > 0 || frames_damaged > 0 || file_errors > 0; }
   };
   virtual Damage damage() const { return {}; }
-  // Whether the frames' times strayed from the stream's average rate, which
-  // format() gives.
-  virtual bool rate_varied() const { return false; }
+  // What the times of the frames read so far say; nothing for a stream
+  // whose frames have no times of their own (YUV4MPEG2).
+  virtual Timing timing() const { return {}; }
 };
 
 }  // namespace vorlith::media

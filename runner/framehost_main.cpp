@@ -274,10 +274,8 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
       FindCadenceSegments(tally.reports, stats.frames, stats.threshold, stats.blocks_per_frame);
   if (!line.quiet) {
     std::string summary = std::to_string(n) + " frames processed, " + tally.Describe();
-    if (stream.rate_varied()) {
-      const media::Ratio rate = *stream.format().frame_rate;
-      summary += "; the frame rate varied, taken as its average " + std::to_string(rate.numerator) +
-                 ":" + std::to_string(rate.denominator);
+    if (const media::Timing timing = stream.timing(); timing.varied) {
+      summary += "; " + timing.Describe();
     }
     std::fprintf(stderr, "framehost: %s: %s\n", input_name.c_str(), summary.c_str());
     for (const CadenceSegment& segment : stats.segments) {
@@ -290,6 +288,15 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
     const bool wrote = output || stats_csv || stats_json || plot;
     throw RunError(input_name + ": " + DescribeDamage(damage) + "; the analysis is incomplete" +
                    (wrote ? ", and no output was written" : ""));
+  }
+  // A y4m header states one rate, and it was written before the frames'
+  // times could tell that it is not theirs.
+  if (const media::Timing timing = stream.timing();
+      output && timing.varied && timing.Departs(source->format().frame_rate)) {
+    throw RunError(output_name + ": " + timing.Describe() + ", but the y4m header says " +
+                   media::RateText(source->format().frame_rate) +
+                   ", so the copy would not keep time; make the rate constant first (as ffmpeg "
+                   "-fps_mode cfr does) and read that");
   }
   const auto write = [](std::optional<Output>& to, const std::string& name, auto writer) {
     if (!to) return;

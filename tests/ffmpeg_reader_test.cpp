@@ -89,7 +89,7 @@ TEST_P(FfmpegReaderMatchesFfmpeg, HeaderLineAndEveryFrame) {
   EXPECT_EQ(reader.frames_read(), static_cast<std::int64_t>(frames.size()));
   EXPECT_EQ(reader.frames_lost(), 0);
   EXPECT_EQ(reader.frames_damaged(), 0);
-  EXPECT_FALSE(reader.rate_varied());
+  EXPECT_FALSE(reader.timing().varied);
   EXPECT_TRUE(logged.lines.empty()) << logged.lines.front();
 }
 
@@ -267,16 +267,38 @@ class FfmpegReaderOnChangingStream : public FfmpegClips {};
 
 TEST_F(FfmpegReaderOnChangingStream, SaysThatTheRateVaried) {
   if (const std::string why = MissingEncoder("ffv1"); !why.empty()) GTEST_SKIP() << why;
-  // Half a second of nothing after frame 4, timestamps kept as they are.
+  // 0.4 s of nothing after frame 4, timestamps kept as they are.
   const std::string clip = MakeClip(
       "gap.mkv", {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "10", "-vf",
-                  "setpts=N/25/TB+gte(N\\,5)*0.5/TB", "-fps_mode", "passthrough", "-c:v", "ffv1"});
+                  "setpts=N/25/TB+gte(N\\,5)*0.4/TB", "-fps_mode", "passthrough", "-c:v", "ffv1"});
   Logged logged;
   const VideoFile file(clip, logged.Options());
   FfmpegReader& reader = file.reader();
   EXPECT_EQ(ReadAllFrames(reader).size(), 10u);
-  EXPECT_TRUE(reader.rate_varied());
+  const media::Timing timing = reader.timing();
+  EXPECT_TRUE(timing.varied);
+  // Ten frames of 40 ms, and the 0.4 s after frame 4.
+  EXPECT_EQ(timing.frames, 10);
+  EXPECT_NEAR(timing.seconds, 0.8, 1e-9);
   EXPECT_EQ(reader.frames_lost(), 0);
+}
+
+// Timestamps are whatever the file says: a jump of more than 2^62 units
+// (here in a NUT file) is taken without overflow, frames and all.
+TEST_F(FfmpegReaderOnChangingStream, TakesTimestampsThatJumpFarAhead) {
+  if (const std::string why = MissingEncoder("ffv1"); !why.empty()) GTEST_SKIP() << why;
+  const std::string plain = MakeClip(
+      "plain.nut",
+      {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "6", "-c:v", "ffv1"});
+  const std::string jump =
+      MakeClip("jump.nut", {"-i", plain, "-c", "copy", "-bsf:v",
+                            "setts=ts='if(lt(N\\,3)\\,N\\,N+5000000000000000000)'", "-f", "nut"});
+  Logged logged;
+  const VideoFile file(jump, logged.Options());
+  FfmpegReader& reader = file.reader();
+  EXPECT_EQ(ReadAllFrames(reader).size(), 6u);
+  EXPECT_TRUE(reader.timing().varied);
+  EXPECT_FALSE(reader.damage().any());
 }
 
 TEST_F(FfmpegReaderOnChangingStream, StopsAtAFrameOfAnotherSize) {

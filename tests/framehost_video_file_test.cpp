@@ -202,9 +202,12 @@ TEST_F(FramehostOnADamagedFile, AnalysesUpToTheDamageAndFails) {
   EXPECT_NE(corrupted_run.err.find(corrupted + ": frame "), std::string::npos) << corrupted_run.err;
 }
 
+// Streams that change on the way.
+class FramehostOnAChangingStream : public FfmpegClips {};
+
 // Files joined end to end whose frame size changes: the run stops at the
 // first frame of the new size, and writes nothing.
-TEST_F(FramehostOnADamagedFile, StopsWhereTheFrameSizeChanges) {
+TEST_F(FramehostOnAChangingStream, StopsWhereTheFrameSizeChanges) {
   if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
   const std::string first = MakeClip("first.ts", {"-f", "lavfi", "-i", "testsrc2=size=320x240",
                                                   "-frames:v", "30", "-c:v", "mpeg2video"});
@@ -223,6 +226,44 @@ TEST_F(FramehostOnADamagedFile, StopsWhereTheFrameSizeChanges) {
   EXPECT_EQ(ReportLines(run.err).find("frame=29 "), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(Path("out.y4m")));
   EXPECT_FALSE(std::filesystem::exists(Path("stats.json")));
+}
+
+// Frames whose times vary: forty frames over two seconds, of which the
+// file states a rate of 25 or, where it counts them, 20. The summary tells
+// the frames' own average; a y4m copy, whose header was written before the
+// times were known, must keep time or is refused.
+TEST_F(FramehostOnAChangingStream, TellsTheAverageOfAVaryingRate) {
+  if (const std::string why = MissingEncoder("libx264"); !why.empty()) GTEST_SKIP() << why;
+  const std::string told =
+      "the frame rate varied: 40 frames over 2.000 s, an average of 20.000 a second";
+  for (const std::string name : {"varying.mkv", "varying.ts", "varying.mp4"}) {
+    const std::string clip =
+        MakeClip(name, {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "40",
+                        "-vf", "setpts=N/25/TB+gte(N\\,20)*0.4/TB", "-fps_mode", "passthrough",
+                        "-c:v", "libx264", "-bf", "0"});
+    const ProcessResult analysed = Framehost({clip});
+    EXPECT_EQ(analysed.exit_status, 0) << analysed.err;
+    EXPECT_NE(analysed.err.find("40 frames processed, 0 reported (by cycle position 0:0 1:0 2:0 "
+                                "3:0 4:0); " +
+                                told + "\n"),
+              std::string::npos)
+        << analysed.err;
+
+    const std::string out = Path(name + ".y4m");
+    const ProcessResult copied = Framehost({clip, "--quiet", "-o", out});
+    if (name == "varying.mp4") {
+      // MP4 counts its frames, so the rate it states is their average.
+      EXPECT_EQ(copied.exit_status, 0) << copied.err;
+      EXPECT_EQ(ReadFile(out).substr(0, 25), "YUV4MPEG2 W64 H48 F20:1 I");
+    } else {
+      EXPECT_EQ(copied.exit_status, 1);
+      EXPECT_EQ(copied.err, "framehost: " + out + ": " + told +
+                                ", but the y4m header says 25:1, so the copy would not keep time; "
+                                "make the rate constant first (as ffmpeg -fps_mode cfr does) and "
+                                "read that\n");
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
+  }
 }
 
 class FramehostRefuses : public FfmpegClips {};
