@@ -104,7 +104,8 @@ struct FfmpegReader::State {
     stream_format.field_order = FieldOrderOf(*ahead);
     stream_format.chroma_siting =
         SitingOf(conversion ? AV_PIX_FMT_YUV420P : format, ahead->chroma_location);
-    stream_format.colour_range = RangeOf(ahead->color_range);
+    // libswscale writes yuv420p in the limited range, from any source.
+    stream_format.colour_range = conversion ? ColourRange::kLimited : RangeOf(ahead->color_range);
     frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
   }
 

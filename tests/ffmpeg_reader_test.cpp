@@ -143,7 +143,28 @@ INSTANTIATE_TEST_SUITE_P(
                        Args(kTestSource, {"-frames:v", "3", "-pix_fmt", "yuv422p", "-c:v", "ffv1"}),
                        {"-pix_fmt", "yuv420p"},
                        true,
-                       media::FieldOrder::kProgressive}),
+                       media::FieldOrder::kProgressive},
+        // Full-range sources, converted: the header says the range of the
+        // frames delivered, which libswscale writes in the limited range.
+        ComparisonCase{"png_rgb.mkv",
+                       "png",
+                       Args(kTestSource, {"-frames:v", "3", "-pix_fmt", "rgb24", "-c:v", "png"}),
+                       {"-pix_fmt", "yuv420p"},
+                       true,
+                       media::FieldOrder::kProgressive},
+        ComparisonCase{"ffv1_gray.mkv",
+                       "ffv1",
+                       Args(kTestSource, {"-frames:v", "3", "-pix_fmt", "gray", "-c:v", "ffv1"}),
+                       {"-pix_fmt", "yuv420p"},
+                       true,
+                       media::FieldOrder::kProgressive},
+        ComparisonCase{
+            "mjpeg_full_range_422.avi",
+            "mjpeg",
+            Args(kTestSource, {"-frames:v", "3", "-pix_fmt", "yuvj422p", "-c:v", "mjpeg"}),
+            {"-pix_fmt", "yuv420p"},
+            true,
+            media::FieldOrder::kProgressive}),
     [](const ::testing::TestParamInfo<ComparisonCase>& info) { return TestName(info.param.name); });
 
 // A clip of 40 frames whose bytes from `from` (a fraction of its size) on

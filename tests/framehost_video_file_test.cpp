@@ -92,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         SameClipCase{
             "h264_10bit.mkv", "libx264",
             Args(kTestSource, {"-frames:v", "5", "-pix_fmt", "yuv420p10le", "-c:v", "libx264"}),
-            true}),
+            true},
+        // Full range in, the limited range of the converted frames out.
+        SameClipCase{"mjpeg_full_range_422.avi", "mjpeg",
+                     Args(kTestSource, {"-frames:v", "5", "-pix_fmt", "yuvj422p", "-c:v", "mjpeg"}),
+                     true}),
     [](const ::testing::TestParamInfo<SameClipCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '.' ? '_' : c;
