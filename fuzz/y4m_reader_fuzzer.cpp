@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (format.FrameBytes() <= kMaxFrameBytes) {
       Y4mWriter writer(out, "copy", header);
       Y4mFrameBuffer frame(header, /*row_padding=*/7);
-      std::string parameters;
+      FrameInfo info;
       bool clean_end = false;
       try {
-        while (reader.ReadFrame(frame.planes(), &parameters)) {
-          writer.WriteFrame(frame.views(), parameters);
+        while (reader.ReadFrame(frame.planes(), &info)) {
+          writer.WriteFrame(frame.views(), info.parameters);
         }
         clean_end = true;
       } catch (const MediaError&) {

@@ -52,6 +52,45 @@ ChromaSiting SitingOf(AVPixelFormat format, AVChromaLocation location) {
   }
 }
 
+// Codecs whose frames say how their fields were coded, and those of them
+// that can mark a field to be shown twice.
+bool CodesFields(AVCodecID codec) {
+  switch (codec) {
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_VC1:
+    case AV_CODEC_ID_WMV3:
+    case AV_CODEC_ID_DVVIDEO:
+    case AV_CODEC_ID_MJPEG:
+    case AV_CODEC_ID_PRORES:
+    case AV_CODEC_ID_DNXHD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RepeatsFields(AVCodecID codec) {
+  return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_VC1 ||
+         codec == AV_CODEC_ID_WMV3;
+}
+
+FrameFlags FlagsOf(const AVFrame& frame, AVCodecID codec) {
+  FrameFlags flags;
+  if (!CodesFields(codec)) return flags;
+  flags.stated = true;
+  flags.interlaced = frame.interlaced_frame != 0;
+  flags.top_field_first = frame.top_field_first != 0;
+  flags.repeat_stated = RepeatsFields(codec);
+  // One extra field; 2 and 4 are a progressive frame shown twice or three
+  // times (MPEG-2's progressive sequences, H.264's frame doubling).
+  flags.repeat_field = flags.repeat_stated && frame.repeat_pict == 1;
+  return flags;
+}
+
 ColourRange RangeOf(AVColorRange range) {
   if (range == AVCOL_RANGE_MPEG) return ColourRange::kLimited;
   if (range == AVCOL_RANGE_JPEG) return ColourRange::kFull;
@@ -192,15 +231,17 @@ std::int64_t FfmpegReader::frames_read() const {
 
 std::int64_t FfmpegReader::frame_count() const { return state_->frame_count; }
 
-bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
-                             std::string* frame_parameters) {
+bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) {
   State& state = *state_;
-  if (frame_parameters != nullptr) frame_parameters->clear();
   // Checked before any frame is taken, so that a caller's mistake loses none.
   state.rows.Clear();
   state.rows.AppendPlanes(state.stream_format, planes);
   const AVFrame* frame = state.NextFrame();
   if (frame == nullptr) return false;
+  if (info != nullptr) {
+    info->parameters.clear();
+    info->flags = FlagsOf(*frame, state.decoder.codec().codec_id);
+  }
   if (state.conversion) {
     state.conversion->Convert(*frame, planes);
   } else {

@@ -59,12 +59,13 @@ class FfmpegReader : public FrameStream {
   std::int64_t frame_count() const override;
   std::int64_t frames_read() const override;
 
-  // Decodes the next frame into `planes`, as FrameStream says; a video file
-  // has no FRAME parameters. A packet or frame that fails to decode
+  // Decodes the next frame into `planes`, as FrameStream says, with the
+  // decoder's flags for it (where its codec codes fields: the interlaced
+  // and top-field-first flags, and where it can repeat a field, whether
+  // it does); a video file has no FRAME parameters. A packet or frame that fails to decode
   // mid-stream is reported to the log (the first ten with the frame number
   // and FFmpeg's text, then a count when the stream ends) and skipped.
-  bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
-                 std::string* frame_parameters) override;
+  bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) override;
 
   // Frames that failed to decode (or could not be read) and were skipped.
   std::int64_t frames_lost() const;

@@ -36,6 +36,31 @@ struct Timing {
 // "25:1", or "unknown".
 std::string RateText(const std::optional<Ratio>& rate);
 
+// What the input says of how one frame's fields were coded and are to be
+// shown: the decoder's flags, or a y4m stream's interlacing tag.
+struct FrameFlags {
+  // Whether the input says anything of the frame's fields; where it does
+  // not (a y4m stream without an I tag, a codec without field coding), the
+  // three flags after it are false and mean nothing.
+  bool stated = false;
+  bool interlaced = false;
+  bool top_field_first = false;
+  // Whether the input can mark a field that is shown twice (MPEG-2's
+  // repeat_first_field, H.264's picture timing, a y4m frame's own I
+  // parameter), and whether it marks one of this frame's: soft telecine.
+  bool repeat_stated = false;
+  bool repeat_field = false;
+  friend bool operator==(const FrameFlags&, const FrameFlags&) = default;
+};
+
+// What a frame carries besides its samples.
+struct FrameInfo {
+  // A y4m frame's FRAME parameters: the text between "FRAME" and the
+  // newline, empty or beginning with a space; empty for other streams.
+  std::string parameters;
+  FrameFlags flags;
+};
+
 class FrameStream {
  public:
   virtual ~FrameStream() = default;
@@ -51,12 +76,10 @@ class FrameStream {
   // next frame.
   virtual std::int64_t frames_read() const = 0;
   // Reads the next frame into `planes`, which must have the sizes that
-  // format() gives (std::invalid_argument otherwise), and its FRAME line's
-  // parameters into `frame_parameters` unless that is null (empty where the
-  // stream has none). Returns false at the end of the stream; a fault
-  // throws MediaError.
-  virtual bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
-                         std::string* frame_parameters) = 0;
+  // format() gives (std::invalid_argument otherwise), and what it carries
+  // besides into `info` unless that is null. Returns false at the end of
+  // the stream; a fault throws MediaError.
+  virtual bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) = 0;
 
   // What went wrong in a stream that is decoded, which goes on past damage:
   // frames that could not be decoded and are missing, frames decoded with

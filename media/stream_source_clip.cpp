@@ -31,9 +31,9 @@ bool StreamSourceClip::ReadUpTo(std::int64_t n) {
   while (stream_->frames_read() <= n) {
     ahead_ = nullptr;  // nobody asked for it; its buffer goes back to the pool
     PVideoFrame frame = env_.frames().NewFrame(vi_);
-    std::string parameters;
-    if (!stream_->ReadFrame(host::WritablePlanes(frame).data(), &parameters)) return false;
-    parameters_.push_back(std::move(parameters));
+    FrameInfo info;
+    if (!stream_->ReadFrame(host::WritablePlanes(frame).data(), &info)) return false;
+    infos_.push_back(std::move(info));
     ahead_ = std::move(frame);
   }
   return true;
@@ -57,12 +57,12 @@ PVideoFrame StreamSourceClip::GetFrame(int n, IScriptEnvironment* env) {
   return std::move(ahead_);
 }
 
-std::string StreamSourceClip::TakeFrameParameters(int n) {
-  std::string taken;
-  while (!parameters_.empty() && parameters_first_ <= n) {
-    if (parameters_first_ == n) taken = std::move(parameters_.front());
-    parameters_.pop_front();
-    ++parameters_first_;
+FrameInfo StreamSourceClip::TakeFrameInfo(int n) {
+  FrameInfo taken;
+  while (!infos_.empty() && infos_first_ <= n) {
+    if (infos_first_ == n) taken = std::move(infos_.front());
+    infos_.pop_front();
+    ++infos_first_;
   }
   return taken;
 }

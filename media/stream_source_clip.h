@@ -30,10 +30,12 @@ class StreamSourceClip : public IClip {
   // the caller holds it alone. The stream is read forward only: a frame
   // handed out or dropped already, or one past the end, is a script error.
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
-  // The FRAME parameters of frame n, once frame n has been read. The clip
-  // keeps those of every frame from the oldest not yet taken, so a caller
-  // takes them frame by frame; later calls for n or earlier give "".
-  std::string TakeFrameParameters(int n);
+  // What frame n carries besides its samples (a y4m frame's FRAME
+  // parameters, the stream's flags for its fields), once frame n has been
+  // read. The clip keeps that of every frame from the oldest not yet taken,
+  // so a caller takes it frame by frame; later calls for n or earlier give
+  // an empty FrameInfo.
+  FrameInfo TakeFrameInfo(int n);
 
   // Top field first when the header says so.
   bool GetParity(int n) override;
@@ -56,9 +58,9 @@ class StreamSourceClip : public IClip {
   VideoInfo vi_;
   // The last frame read, until it is handed out or dropped.
   PVideoFrame ahead_;
-  // The FRAME parameters of the frames from parameters_first_ on.
-  std::deque<std::string> parameters_;
-  std::int64_t parameters_first_ = 0;
+  // What the frames from infos_first_ on carry.
+  std::deque<FrameInfo> infos_;
+  std::int64_t infos_first_ = 0;
 };
 
 }  // namespace vorlith::media

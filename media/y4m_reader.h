@@ -34,14 +34,13 @@ class Y4mReader : public FrameStream {
   std::int64_t frame_count() const override { return frame_count_; }
   std::int64_t frames_read() const override { return frames_read_; }
 
-  // As FrameStream says; the FRAME parameters are the text between "FRAME"
-  // and the newline (empty or beginning with a space). A reader that has
+  // As FrameStream says; the flags are those of the frame's I parameter
+  // where it has one, else the header's I tag (y4m_frame_flags.h). A reader that has
   // failed throws again on every later call and never reports a clean end.
   // Planes whose rows start on 64-byte boundaries and follow each other
   // without padding read fastest: the kernel's copy is slower into
   // misaligned memory, and each separate row costs a little.
-  bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
-                 std::string* frame_parameters) override;
+  bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) override;
 
  private:
   enum class LineEnd { kComplete, kEndOfInput, kTooLong };
@@ -53,7 +52,7 @@ class Y4mReader : public FrameStream {
   // Reads once more into the buffer; false at the end of the input.
   bool Fill();
   // ReadFrame after the planes are checked and ranged in rows_.
-  bool ReadNextFrame(std::string* frame_parameters);
+  bool ReadNextFrame(FrameInfo* info);
   std::string_view ReadHeaderLine();
   // Throws, and keeps, the MediaError for `problem`.
   [[noreturn]] void Fail(std::string_view problem);

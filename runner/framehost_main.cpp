@@ -237,8 +237,8 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
         throw RunError(input_name + ": frame " + std::to_string(n) + ": " + function->name +
                        " returned no frame");
       }
-      const std::string parameters = source->TakeFrameParameters(n);
-      if (writer) writer->WriteFrame(host::ReadablePlanes(*frame.get()).data(), parameters);
+      const media::FrameInfo info = source->TakeFrameInfo(n);
+      if (writer) writer->WriteFrame(host::ReadablePlanes(*frame.get()).data(), info.parameters);
       listener.Progress(n + 1, total);
     }
   } catch (...) {

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "environment.h"
 #include "ffmpeg_clips.h"
 #include "ffmpeg_reader.h"
 #include "file_bytes.h"
+#include "stream_source_clip.h"
 #include "video_file.h"
 #include "y4m_frame_buffer.h"
 #include "y4m_header.h"
@@ -350,6 +353,124 @@ TEST_F(FfmpegReaderOnChangingStream, StopsAtAFrameOfAnotherSize) {
                   "frames of one size (split the file where the size changes)");
   }
   EXPECT_TRUE(logged.lines.empty()) << logged.lines.front();
+}
+
+// The decoder's flags for each frame, as the source clip hands them on to
+// the runner.
+std::vector<media::FrameFlags> FlagsThroughTheClip(const std::string& path) {
+  std::vector<media::FrameFlags> flags;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    ADD_FAILURE() << path << ": cannot open";
+    return flags;
+  }
+  {
+    host::Environment env;
+    Logged logged;
+    media::StreamSourceClip clip(
+        env, std::make_unique<FfmpegReader>(fd, std::string_view(), path, logged.Options()), path);
+    for (int n = 0; clip.HasFrame(n); ++n) {
+      EXPECT_TRUE(clip.GetFrame(n, &env));
+      flags.push_back(clip.TakeFrameInfo(n).flags);
+    }
+  }
+  close(fd);
+  return flags;
+}
+
+class FfmpegReaderFlags : public FfmpegClips {};
+
+// Film coded at 24 frames a second whose flags repeat a field in 2 of every
+// 4 frames, as x264's soft telecine (3:2 pulldown by flags) makes it, in
+// the containers broadcast and the web carry it.
+TEST_F(FfmpegReaderFlags, TellRepeatedFieldsOfSoftTelecine) {
+  if (const std::string why = MissingX264(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = MissingEncoder("rawvideo"); !why.empty()) GTEST_SKIP() << why;
+  const std::string film =
+      MakeClip("film.y4m", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=24000/1001",
+                            "-frames:v", "24", "-pix_fmt", "yuv420p", "-f", "yuv4mpegpipe"});
+  const std::string mkv =
+      MakeClipWithX264("soft.mkv", {"--pulldown", "32", "--fake-interlaced"}, film);
+  const std::string ts = MakeClip("soft.ts", {"-i", mkv, "-c", "copy"});
+  for (const std::string& clip : {mkv, ts}) {
+    const std::vector<media::FrameFlags> flags = FlagsThroughTheClip(clip);
+    ASSERT_EQ(flags.size(), 24u) << clip;
+    for (std::size_t cycle = 0; cycle < flags.size(); cycle += 4) {
+      int repeats = 0;
+      for (std::size_t n = cycle; n < cycle + 4; ++n) {
+        EXPECT_TRUE(flags[n].stated && flags[n].repeat_stated) << clip << " frame " << n;
+        repeats += flags[n].repeat_field ? 1 : 0;
+      }
+      EXPECT_EQ(repeats, 2) << clip << " frames " << cycle << "-" << cycle + 3;
+    }
+  }
+}
+
+// Film coded as MPEG-2 at 24 frames a second (no B-frames, so coded order
+// is display order), made into soft telecine as a DVD carries it: the
+// sequence is said to be 30000/1001 and interlaced, and each picture's
+// flags show it as fields in the 3:2 pattern (top first and repeated, bottom
+// first, bottom first and repeated, top first), each frame progressive.
+std::string WithSoftTelecine(std::string stream) {
+  constexpr int kTopFirst[4] = {1, 0, 0, 1};
+  constexpr int kRepeat[4] = {1, 0, 1, 0};
+  int picture = 0;
+  const std::string start_code("\0\0\1", 3);
+  for (std::size_t at = stream.find(start_code); at != std::string::npos && at + 9 < stream.size();
+       at = stream.find(start_code, at + 3)) {
+    auto byte = [&](std::size_t i) -> unsigned char& {
+      return reinterpret_cast<unsigned char&>(stream[at + i]);
+    };
+    if (byte(3) == 0xB3) {
+      byte(7) = static_cast<unsigned char>((byte(7) & 0xF0) | 4);  // frame_rate_code 30000/1001
+    } else if (byte(3) == 0xB5 && (byte(4) >> 4) == 1) {
+      byte(5) &= 0xF7;  // sequence extension: progressive_sequence 0
+    } else if (byte(3) == 0xB5 && (byte(4) >> 4) == 8) {
+      const int phase = picture++ % 4;
+      byte(7) = static_cast<unsigned char>((byte(7) & 0x7D) | kTopFirst[phase] << 7 |
+                                           kRepeat[phase] << 1);
+      byte(8) |= 0x80;  // progressive_frame
+    }
+  }
+  return stream;
+}
+
+TEST_F(FfmpegReaderFlags, TellRepeatedFieldsOfSoftTelecinedMpeg2) {
+  if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
+  const std::string film =
+      MakeClip("film.m2v", {"-f", "lavfi", "-i", "testsrc2=size=352x240:rate=24000/1001",
+                            "-frames:v", "24", "-c:v", "mpeg2video", "-bf", "0", "-g", "12"});
+  const std::string soft = Path("soft.m2v");
+  WriteFile(soft, WithSoftTelecine(ReadFile(film)));
+  const std::string vob = MakeClip("soft.vob", {"-i", soft, "-c", "copy", "-f", "vob"});
+  const std::string ts = MakeClip("soft.ts", {"-fflags", "+genpts", "-i", soft, "-c", "copy"});
+  for (const std::string& clip : {vob, ts}) {
+    const std::vector<media::FrameFlags> flags = FlagsThroughTheClip(clip);
+    ASSERT_EQ(flags.size(), 24u) << clip;
+    for (std::size_t n = 0; n < flags.size(); ++n) {
+      EXPECT_TRUE(flags[n].stated && flags[n].repeat_stated && !flags[n].interlaced)
+          << clip << " frame " << n;
+      EXPECT_EQ(flags[n].top_field_first, n % 4 == 0 || n % 4 == 3) << clip << " frame " << n;
+      EXPECT_EQ(flags[n].repeat_field, n % 4 == 0 || n % 4 == 2) << clip << " frame " << n;
+    }
+  }
+}
+
+// Hard telecine coded as interlaced MPEG-2 says so in every frame, and
+// repeats nothing; a codec without fields says nothing.
+TEST_F(FfmpegReaderFlags, TellInterlacingOrNothing) {
+  if (const std::string why = MissingEncoder("mpeg2video") + MissingEncoder("ffv1"); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const media::FrameFlags& flags :
+       FlagsThroughTheClip(MakeClip("telecined.ts", kTelecinedMpeg2))) {
+    EXPECT_TRUE(flags.stated && flags.interlaced && flags.top_field_first);
+    EXPECT_TRUE(flags.repeat_stated && !flags.repeat_field);
+  }
+  const std::vector<media::FrameFlags> silent = FlagsThroughTheClip(
+      MakeClip("progressive.mkv", Args(kTestSource, {"-frames:v", "3", "-c:v", "ffv1"})));
+  ASSERT_EQ(silent.size(), 3u);
+  for (const media::FrameFlags& flags : silent) EXPECT_TRUE(flags == media::FrameFlags{});
 }
 
 // framehost's "-": the reader takes back the bytes read to look for a

@@ -35,9 +35,9 @@ Delivered ReadEverything(int fd) {
   try {
     Y4mReader reader(fd, "stdin");
     const Y4mFrameBuffer frame(reader.format(), 5);
-    std::string parameters;
-    while (reader.ReadFrame(frame.planes(), &parameters)) {
-      delivered.parameters.push_back(parameters);
+    media::FrameInfo info;
+    while (reader.ReadFrame(frame.planes(), &info)) {
+      delivered.parameters.push_back(info.parameters);
       delivered.planes.push_back(PlaneBytes(frame.planes()));
     }
   } catch (const MediaError& e) {
@@ -74,9 +74,9 @@ TEST(Y4mPipe, InterruptedShortWritesLoseNoByte) {
   InterruptingDrain drain;
   {
     Y4mWriter writer(drain.write_fd(), "stdout", reader.header());
-    std::string parameters;
-    while (reader.ReadFrame(frame.planes(), &parameters))
-      writer.WriteFrame(frame.views(), parameters);
+    media::FrameInfo info;
+    while (reader.ReadFrame(frame.planes(), &info))
+      writer.WriteFrame(frame.views(), info.parameters);
   }
   EXPECT_TRUE(drain.Finish() == stream.bytes);
 }

@@ -47,16 +47,16 @@ TEST_P(RoundTripTest, ReadsEveryByteInPlaceAndWritesTheInputBack) {
   const host::PlaneView written[] = {host::ViewOf(planes[0]), host::ViewOf(planes[1]),
                                      host::ViewOf(planes[2])};
 
-  std::string parameters;
+  media::FrameInfo info;
   for (std::size_t f = 0; f < stream.frame_planes.size(); ++f) {
-    ASSERT_TRUE(reader.ReadFrame(planes, &parameters)) << "frame " << f;
+    ASSERT_TRUE(reader.ReadFrame(planes, &info)) << "frame " << f;
     EXPECT_EQ(reader.frames_read(), static_cast<std::int64_t>(f + 1));
-    EXPECT_EQ(parameters, stream.frame_parameters[f]);
+    EXPECT_EQ(info.parameters, stream.frame_parameters[f]);
     EXPECT_EQ(PlaneBytes(planes), stream.frame_planes[f]) << "frame " << f;
-    writer.WriteFrame(written, parameters);
+    writer.WriteFrame(written, info.parameters);
   }
-  EXPECT_FALSE(reader.ReadFrame(planes, &parameters));
-  EXPECT_FALSE(reader.ReadFrame(planes, &parameters));
+  EXPECT_FALSE(reader.ReadFrame(planes, &info));
+  EXPECT_FALSE(reader.ReadFrame(planes, &info));
   EXPECT_TRUE(output.Contents() == stream.bytes);
 }
 

@@ -17,17 +17,24 @@
 namespace vorlith::testing {
 namespace {
 
-// The ffmpeg program's path, found on PATH, or empty.
+// A program's path, found on PATH, or empty.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path ? path : "");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::string();
+}
+
 const std::string& FfmpegProgram() {
-  static const std::string program = [] {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-      const std::string candidate = directory + "/ffmpeg";
-      if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::string();
-  }();
+  static const std::string program = FindProgram("ffmpeg");
+  return program;
+}
+
+const std::string& X264Program() {
+  static const std::string program = FindProgram("x264");
   return program;
 }
 
@@ -55,6 +62,21 @@ std::string FfmpegClips::MakeClip(const std::string& name, const std::vector<std
   std::vector<std::string> command = {FfmpegProgram(), "-v", "error", "-y"};
   command.insert(command.end(), args.begin(), args.end());
   command.push_back(Path(name));
+  const ProcessResult made = RunProcess(command);
+  EXPECT_EQ(made.exit_status, 0) << "making " << name << ": " << made.err;
+  return Path(name);
+}
+
+std::string FfmpegClips::MissingX264() {
+  return X264Program().empty() ? "the x264 program is not installed (Debian: x264)" : "";
+}
+
+std::string FfmpegClips::MakeClipWithX264(const std::string& name,
+                                          const std::vector<std::string>& args,
+                                          const std::string& input) {
+  std::vector<std::string> command = {X264Program(), "--quiet"};
+  command.insert(command.end(), args.begin(), args.end());
+  command.insert(command.end(), {"-o", Path(name), input});
   const ProcessResult made = RunProcess(command);
   EXPECT_EQ(made.exit_status, 0) << "making " << name << ": " << made.err;
   return Path(name);
