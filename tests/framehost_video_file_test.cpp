@@ -43,6 +43,25 @@ ProcessResult Framehost(std::vector<std::string> args) {
   return RunProcess(args);
 }
 
+// framehost on a video file and on the same file decoded to y4m by ffmpeg,
+// th=0 reporting every frame with a combed block and show=true painting
+// them into `-o` files beside `decoded`: both succeed, with the same report
+// lines and the same bytes written. Returns the run on the video file.
+ProcessResult ExpectSameRunAsDecoded(std::vector<std::string> file_args,
+                                     const std::string& decoded) {
+  const std::string direct = decoded + ".direct.y4m";
+  const std::string piped = decoded + ".piped.y4m";
+  file_args.insert(file_args.end(), {"th=0", "show=true", "-o", direct});
+  const ProcessResult from_file = Framehost(file_args);
+  const ProcessResult from_y4m = Framehost({decoded, "th=0", "show=true", "-o", piped});
+  EXPECT_EQ(from_file.exit_status, 0) << from_file.err;
+  EXPECT_EQ(from_y4m.exit_status, 0) << from_y4m.err;
+  EXPECT_NE(ReportLines(from_file.err), "");
+  EXPECT_EQ(ReportLines(from_file.err), ReportLines(from_y4m.err));
+  EXPECT_TRUE(ReadFile(direct) == ReadFile(piped)) << "the outputs differ";
+  return from_file;
+}
+
 struct SameClipCase {
   std::string name;  // the clip's file name
   std::string encoder;
@@ -63,16 +82,9 @@ TEST_P(FramehostOnAVideoFile, GivesWhatTheFileDecodedToY4mGives) {
       DecodeToY4m(clip, c.convert ? std::vector<std::string>{"-pix_fmt", "yuv420p"}
                                   : std::vector<std::string>{});
 
-  // th=0 reports every frame with a combed block, show=true paints them.
-  std::vector<std::string> direct = {clip, "th=0", "show=true", "-o", Path("direct.y4m")};
-  if (c.convert) direct.push_back("--to-yv12");
-  const ProcessResult from_file = Framehost(direct);
-  const ProcessResult from_y4m = Framehost({decoded, "th=0", "show=true", "-o", Path("piped.y4m")});
-  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
-  ASSERT_EQ(from_y4m.exit_status, 0) << from_y4m.err;
-  EXPECT_NE(ReportLines(from_file.err), "");
-  EXPECT_EQ(ReportLines(from_file.err), ReportLines(from_y4m.err));
-  EXPECT_TRUE(ReadFile(Path("direct.y4m")) == ReadFile(Path("piped.y4m"))) << "the outputs differ";
+  ExpectSameRunAsDecoded(
+      c.convert ? std::vector<std::string>{clip, "--to-yv12"} : std::vector<std::string>{clip},
+      decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,13 +138,7 @@ TEST_P(FramehostOnACutCapture, StartsAtTheFirstFrameThatDecodes) {
   WriteFile(cut, whole.substr(c.block * c.blocks));
   const std::string decoded = DecodeToY4m(cut);
 
-  const ProcessResult from_file = Framehost({cut, "th=0", "show=true", "-o", Path("direct.y4m")});
-  const ProcessResult from_y4m = Framehost({decoded, "th=0", "show=true", "-o", Path("piped.y4m")});
-  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
-  ASSERT_EQ(from_y4m.exit_status, 0) << from_y4m.err;
-  EXPECT_NE(ReportLines(from_file.err), "");
-  EXPECT_EQ(ReportLines(from_file.err), ReportLines(from_y4m.err));
-  EXPECT_TRUE(ReadFile(Path("direct.y4m")) == ReadFile(Path("piped.y4m"))) << "the outputs differ";
+  const ProcessResult from_file = ExpectSameRunAsDecoded({cut}, decoded);
   // The decoder's complaints about the frames it dropped are no news...
   EXPECT_EQ(from_file.err.find(" @ 0x"), std::string::npos) << from_file.err;
 
