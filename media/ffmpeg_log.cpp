@@ -81,6 +81,7 @@ struct FfmpegLogState {
     }
     route.held_.clear();
     route.held_.shrink_to_fit();
+    route.held_error_.clear();
   }
 
   // The line with any other control character made visible, so that it

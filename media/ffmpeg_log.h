@@ -44,7 +44,7 @@ class FfmpegLogRoute {
   void Release();
   // The last line kept at FFmpeg's error level or worse, without the
   // "[name @ 0x...] " that leads it: FFmpeg's own word on why a file cannot
-  // be read. Empty when there is none.
+  // be read. Empty when there is none, or once the lines are released.
   std::string held_error() const;
 
   // How many of FFmpeg's log calls came at its error level or worse since

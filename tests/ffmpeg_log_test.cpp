@@ -74,6 +74,7 @@ TEST(FfmpegLogRoute, HoldsLinesUntilReleased) {
     EXPECT_EQ(sink.lines, std::vector<std::string>{"our own line"});
     EXPECT_EQ(route.held_error(), "header parsing failed");
     route.Release();
+    EXPECT_EQ(route.held_error(), "");
     av_log(nullptr, AV_LOG_ERROR, "after\n");
     ASSERT_GE(sink.lines.size(), 2u);
     EXPECT_EQ(sink.lines.back(), "after");
