@@ -6,7 +6,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <new>
 #include <utility>
 

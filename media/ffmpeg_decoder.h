@@ -1,7 +1,10 @@
 // Demuxes one video stream of a file and decodes it: each decoded frame
 // once, in the order the decoder outputs them (presentation order), one at
-// a time. A packet or frame that fails to decode is reported, counted and
-// skipped, and decoding goes on.
+// a time. After the first frame, a packet or frame that fails to decode is
+// reported, counted and skipped, and decoding goes on; before it, what
+// fails is the start of a stream cut mid-GOP, skipped without a word. The
+// file is the only one read: whatever other file or URL it names (a
+// playlist's) is refused.
 #pragma once
 
 extern "C" {
@@ -33,7 +36,7 @@ AVRational StreamFrameRate(const AVStream& stream);
 class FfmpegDecoder {
  public:
   // Reads the container from `input`, picks stream `stream_index` or, when
-  // it is empty, the best video stream, and opens its decoder with
+  // it is empty, the best video stream (never cover art), and opens its decoder with
   // automatic frame threads. Every fault throws a MediaError
   // "<input_name>: <cause>". Reports of frames that fail to decode go to
   // `log`, which must outlive the decoder.

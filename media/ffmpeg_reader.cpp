@@ -24,6 +24,12 @@ std::string FormatName(int format) {
   return name ? name : "unknown";
 }
 
+// Why frames of `format` are not taken as they are.
+std::string NotYv12(AVPixelFormat format) {
+  return "pixel format " + FormatName(format) +
+         " is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert it with libswscale";
+}
+
 // The ratio reduced, none where it is unknown (a part 0 or negative).
 std::optional<Ratio> KnownRatio(AVRational ratio) {
   if (ratio.num <= 0 || ratio.den <= 0) return std::nullopt;
@@ -103,8 +109,9 @@ struct FfmpegReader::State {
   State(std::unique_ptr<DescriptorInput> input, std::string name,
         const FfmpegReaderOptions& options)
       : route(options.log, options.verbose, true),
-        decoder(std::move(input), std::move(name), options.stream_index, route) {
-    Begin(options.convert_to_yv12);
+        decoder(std::move(input), std::move(name), options.stream_index, route),
+        convert_to_yv12(options.convert_to_yv12) {
+    Begin();
     route.Release();
     if (const std::int64_t skipped = decoder.leading_packets_skipped();
         skipped > 0 && options.verbose) {
@@ -116,7 +123,7 @@ struct FfmpegReader::State {
 
   // Decodes the first frame, which tells the size, the pixel format and
   // the header's tags.
-  void Begin(bool convert_to_yv12) {
+  void Begin() {
     const std::string& name = decoder.input_name();
     ahead = decoder.NextFrame();
     if (ahead == nullptr) decoder.Fail("the video stream has no frame that decodes");
@@ -124,11 +131,7 @@ struct FfmpegReader::State {
     height = ahead->height;
     format = static_cast<AVPixelFormat>(ahead->format);
     if (!IsYv12(format)) {
-      if (!convert_to_yv12) {
-        throw MediaError(name, "pixel format " + FormatName(format) +
-                                   " is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert it "
-                                   "with libswscale");
-      }
+      if (!convert_to_yv12) throw MediaError(name, NotYv12(format));
       ConvertFrom(format);
     }
 
@@ -181,13 +184,13 @@ struct FfmpegReader::State {
     }
     const auto next = static_cast<AVPixelFormat>(frame.format);
     if (next == format) return;
-    if (conversion) {
+    if (IsYv12(next)) {
+      conversion.reset();
+    } else if (convert_to_yv12) {
       ConvertFrom(next);
-    } else if (!IsYv12(next)) {
+    } else {
       throw MediaError(name, where + "the pixel format changes from " + FormatName(format) +
-                                 " to " + FormatName(next) +
-                                 ", which is not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert "
-                                 "it with libswscale");
+                                 ", and " + NotYv12(next));
     }
     format = next;
   }
@@ -204,6 +207,9 @@ struct FfmpegReader::State {
   // Declared first, so that it ends last, after the decoder's threads.
   FfmpegLogRoute route;
   FfmpegDecoder decoder;
+  // Whether frames of other pixel formats than 4:2:0 are converted, with
+  // `conversion` while they come.
+  bool convert_to_yv12;
   std::optional<Yv12Conversion> conversion;
   StreamFormat stream_format;
   std::int64_t frame_count = 0;

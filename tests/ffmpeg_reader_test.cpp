@@ -307,6 +307,38 @@ TEST_F(FfmpegReaderOnChangingStream, SaysThatTheRateVaried) {
   EXPECT_EQ(reader.frames_lost(), 0);
 }
 
+// A pixel format that changes on the way, at one frame size: converted
+// with --to-yv12, else the stream ends there with an error.
+TEST_F(FfmpegReaderOnChangingStream, TakesAPixelFormatThatChangesOnlyConverted) {
+  if (const std::string why = MissingEncoder("libx264"); !why.empty()) GTEST_SKIP() << why;
+  const std::string yuv420 =
+      MakeClip("yuv420.ts", Args(kTestSource, {"-frames:v", "5", "-c:v", "libx264"}));
+  const std::string yuv422 = MakeClip(
+      "yuv422.ts", Args(kTestSource, {"-frames:v", "4", "-pix_fmt", "yuv422p", "-c:v", "libx264"}));
+  const std::string joined = Path("joined.ts");
+  WriteFile(joined, ReadFile(yuv420) + ReadFile(yuv422));
+
+  Logged converted_log;
+  const VideoFile converted(joined, converted_log.Options(true));
+  EXPECT_EQ(ReadAllFrames(converted.reader()).size(), 9u);
+  EXPECT_FALSE(converted.reader().damage().any());
+
+  Logged logged;
+  const VideoFile file(joined, logged.Options());
+  media::Y4mFrameBuffer frame(file.reader().format());
+  std::int64_t read = 0;
+  try {
+    while (file.reader().ReadFrame(frame.planes(), nullptr)) ++read;
+    ADD_FAILURE() << "the stream ended cleanly after " << read << " frames";
+  } catch (const media::MediaError& error) {
+    EXPECT_EQ(read, 5);
+    EXPECT_EQ(std::string(error.what()),
+              joined +
+                  ": frame 5: the pixel format changes from yuv420p, and pixel format yuv422p is "
+                  "not 8-bit 4:2:0 (yuv420p); add --to-yv12 to convert it with libswscale");
+  }
+}
+
 // Timestamps are whatever the file says: a jump of more than 2^62 units
 // (here in a NUT file) is taken without overflow, frames and all.
 TEST_F(FfmpegReaderOnChangingStream, TakesTimestampsThatJumpFarAhead) {
