@@ -43,7 +43,8 @@ class DebugChannelListener {
 
   // Frames done so far, of `total` when it is known (0 otherwise).
   void Progress(std::int64_t done, std::int64_t total);
-  // Writes a line of the runner's own to the real standard error.
+  // Writes a line of the runner's own to the real standard error, after
+  // the lines the plugin sent before it.
   void Say(const std::string& line);
   // Restores standard error, waits for the last bytes, and gives the tally.
   // Afterwards Say writes straight to standard error.
