@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Y4mReader reader(in, "input");
     const StreamFormat& format = reader.format();
     if (format.FrameBytes() <= kMaxFrameBytes) {
-      Y4mWriter writer(out, "copy", header);
-      Y4mFrameBuffer frame(header, /*row_padding=*/7);
+      Y4mWriter writer(out, "copy", reader.header());
+      Y4mFrameBuffer frame(format, /*row_padding=*/7);
       FrameInfo info;
       bool clean_end = false;
       try {
