@@ -6,6 +6,7 @@
 //
 //   build/release/bin/media_decode_bench --clip=movie.mkv [--runs=5]
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -47,12 +48,17 @@ double DecodeAndCopy(const std::string& clip, long long* frames) {
   const auto start = Clock::now();
   vorlith::media::FfmpegReaderOptions options;
   options.log = PrintLine;
-  vorlith::media::FfmpegReader reader(clip, options);
-  const std::int32_t width = reader.header().width;
-  const vorlith::media::Y4mFrameBuffer frame(reader.header(), (64 - width % 64) % 64);
-  while (reader.ReadFrame(frame.planes(), nullptr)) {
+  const int fd = open(clip.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error(clip + ": cannot open: " + std::strerror(errno));
+  {
+    vorlith::media::FfmpegReader reader(fd, {}, clip, options);
+    const std::int32_t width = reader.format().width;
+    const vorlith::media::Y4mFrameBuffer frame(reader.format(), (64 - width % 64) % 64);
+    while (reader.ReadFrame(frame.planes(), nullptr)) {
+    }
+    *frames = reader.frames_read();
   }
-  *frames = reader.frames_read();
+  close(fd);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

@@ -87,10 +87,10 @@ std::int64_t PlainReadAll(int fd) {
 
 std::int64_t ReaderReadAll(int fd, std::int32_t row_padding) {
   Y4mReader reader(fd, "clip");
-  const Y4mFrameBuffer frame(reader.header(), row_padding);
+  const Y4mFrameBuffer frame(reader.format(), row_padding);
   while (reader.ReadFrame(frame.planes(), nullptr)) {
   }
-  return reader.frames_read() * reader.header().FrameBytes();
+  return reader.frames_read() * reader.format().FrameBytes();
 }
 
 // Times `read_all`, which takes in everything from a descriptor and
@@ -131,7 +131,7 @@ std::string WriteTemporaryClip() {
   if (fd < 0) std::exit(1);
   const media::Y4mHeader header =
       media::ParseY4mHeader("YUV4MPEG2 W1920 H1080 F30:1 Ip C420jpeg", path);
-  const Y4mFrameBuffer frame(header);
+  const Y4mFrameBuffer frame(header.format);
   media::Y4mWriter writer(fd, path, header);
   for (int n = 0; n < 200; ++n) writer.WriteFrame(frame.views(), "");
   close(fd);

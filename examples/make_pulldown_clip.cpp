@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "media_error.h"
 #include "pulldown_clip.h"
 #include "stream_files.h"
 #include "system_error_text.h"
-#include "y4m_error.h"
 
 namespace {
 
@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
   try {
     vorlith::examples::WritePulldownClip(fd, output_name, arguments->options);
     if (!to_stdout && close(fd) != 0) {
-      throw vorlith::media::Y4mError(output_name,
-                                     "close failed: " + vorlith::platform::SystemErrorText(
-                                                            vorlith::platform::LastSystemError()));
+      throw vorlith::media::MediaError(
+          output_name, "close failed: " + vorlith::platform::SystemErrorText(
+                                              vorlith::platform::LastSystemError()));
     }
-  } catch (const vorlith::media::Y4mError& e) {
+  } catch (const vorlith::media::MediaError& e) {
     std::fprintf(stderr, "make_pulldown_clip: %s\n", e.what());
     // A clip cut short must not pass for a whole one.
     // Windows removes no file that is still open; after a failed close the

@@ -51,8 +51,8 @@ std::int64_t Wrap(std::int64_t value, std::int64_t period) {
 
 }  // namespace
 
-MovingScene::MovingScene(const media::Y4mHeader& header)
-    : background_(header), width_(header.width) {
+MovingScene::MovingScene(const media::StreamFormat& format)
+    : background_(format), width_(format.width) {
   for (int p = 0; p < host::kPlaneCount; ++p) {
     const host::PlaneBuffer& plane = background_.plane(p);
     const int scale = p == host::kPlaneY ? 1 : 2;

@@ -7,14 +7,14 @@
 #include <cstdint>
 
 #include "plane_buffer.h"
+#include "stream_format.h"
 #include "y4m_frame_buffer.h"
-#include "y4m_header.h"
 
 namespace vorlith::examples {
 
 class MovingScene {
  public:
-  explicit MovingScene(const media::Y4mHeader& header);
+  explicit MovingScene(const media::StreamFormat& format);
 
   // Draws the rows of film frame `film_frame` whose index has the parity
   // `parity` (0: the top field's rows, 1: the bottom field's), in all

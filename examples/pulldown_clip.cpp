@@ -21,8 +21,8 @@ void WritePulldownClip(int fd, const std::string& output_name, const PulldownCli
       media::ParseY4mHeader("YUV4MPEG2 W" + std::to_string(options.width) + " H" +
                                 std::to_string(options.height) + " F30000:1001 It C420mpeg2",
                             output_name);
-  const MovingScene scene(header);
-  const media::Y4mFrameBuffer frame(header);
+  const MovingScene scene(header.format);
+  const media::Y4mFrameBuffer frame(header.format);
   media::Y4mWriter writer(fd, output_name, header);
   for (std::int64_t n = 0; n < options.frames; ++n) {
     const WovenFields fields = PulldownFields(n);

@@ -26,7 +26,7 @@ struct WovenFields {
 WovenFields PulldownFields(std::int64_t video_frame);
 
 // Writes the clip as a YUV4MPEG2 stream (29.97 frames a second, top field
-// first) to `fd`; `output_name` names it in errors. Throws Y4mError for a
+// first) to `fd`; `output_name` names it in errors. Throws MediaError for a
 // size outside the stream limits or a failed write.
 void WritePulldownClip(int fd, const std::string& output_name, const PulldownClipOptions& options);
 

@@ -1,5 +1,5 @@
 // Fuzzes the y4m reader and its header parser: the input is a whole stream.
-// Every stream either reads to a clean end or fails with a Y4mError, and
+// Every stream either reads to a clean end or fails with a MediaError, and
 // what was read, written back, must be the input itself: the header line
 // and every frame delivered before the end or the fault, byte for byte.
 #include <sys/mman.h>
@@ -54,18 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int out = memfd_create("copy", 0);
   try {
     Y4mReader reader(in, "input");
-    const Y4mHeader& header = reader.header();
-    if (header.FrameBytes() <= kMaxFrameBytes) {
-      Y4mWriter writer(out, "copy", header);
-      Y4mFrameBuffer frame(header, /*row_padding=*/7);
-      std::string parameters;
+    const StreamFormat& format = reader.format();
+    if (format.FrameBytes() <= kMaxFrameBytes) {
+      Y4mWriter writer(out, "copy", reader.header());
+      Y4mFrameBuffer frame(format, /*row_padding=*/7);
+      FrameInfo info;
       bool clean_end = false;
       try {
-        while (reader.ReadFrame(frame.planes(), &parameters)) {
-          writer.WriteFrame(frame.views(), parameters);
+        while (reader.ReadFrame(frame.planes(), &info)) {
+          writer.WriteFrame(frame.views(), info.parameters);
         }
         clean_end = true;
-      } catch (const Y4mError&) {
+      } catch (const MediaError&) {
         // A fault past the header: what came before it must still be whole.
       }
       const std::string copy = Contents(out);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
     }
-  } catch (const Y4mError&) {
+  } catch (const MediaError&) {
     // Refused with a message: what a malformed stream must get.
   }
   close(in);

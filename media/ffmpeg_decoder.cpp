@@ -6,17 +6,25 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <new>
 #include <utility>
 
-#include "y4m_error.h"
+#include "media_error.h"
+#include "y4m_text.h"
 
 namespace vorlith::media {
 namespace {
 
 // Report lines for frames that fail to decode before only a count is kept.
 constexpr std::int64_t kMaxReports = 10;
+
+// A protocol whitelist that allows none: no protocol has this name.
+constexpr const char* kNoProtocol = "none";
+
+// Cover art, as an mp3 or an m4a file carries it: a picture, not video.
+bool IsAttachedPicture(const AVStream& stream) {
+  return (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
 
 }  // namespace
 
@@ -44,8 +52,52 @@ FfmpegDecoder::FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string
   }
 }
 
+void FfmpegDecoder::Fail(const std::string& cause) const {
+  const std::string reason = log_.held_error();
+  if (reason.empty() || cause.find(reason) != std::string::npos)
+    throw MediaError(input_name_, cause);
+  throw MediaError(input_name_, cause + " (" + reason + ")");
+}
+
+int FfmpegDecoder::RefuseNestedOpen(AVFormatContext* format, AVIOContext** /*pb*/, const char* url,
+                                    int /*flags*/, AVDictionary** /*options*/) {
+  auto& decoder = *static_cast<FfmpegDecoder*>(format->opaque);
+  if (decoder.refused_url_.empty()) decoder.refused_url_ = url != nullptr ? url : "";
+  return AVERROR(EPERM);
+}
+
+void FfmpegDecoder::CheckNestedOpens() const {
+  if (refused_url_.empty()) return;
+  throw MediaError(input_name_, "it names another file or URL to read, " +
+                                    QuoteForMessage(refused_url_) +
+                                    ", as a playlist does; framehost reads only the file it is "
+                                    "given, never one that a file names");
+}
+
+int FfmpegDecoder::BestVideoStream() const {
+  int best = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (best >= 0 && IsAttachedPicture(*format_->streams[best])) {
+    // libavformat ranks cover art with the video: the first stream of
+    // video that is not a picture then, if there is one.
+    best = AVERROR_STREAM_NOT_FOUND;
+    for (unsigned s = 0; s < format_->nb_streams; ++s) {
+      const AVStream& stream = *format_->streams[s];
+      if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsAttachedPicture(stream)) {
+        best = static_cast<int>(s);
+        break;
+      }
+    }
+  }
+  if (best == AVERROR_STREAM_NOT_FOUND) Fail("no video stream");
+  if (best < 0) Fail(FfmpegErrorText(best));
+  return best;
+}
+
 void FfmpegDecoder::Open(std::optional<int> stream_index) {
-  const auto fail = [&](const std::string& cause) { throw media::Y4mError(input_name_, cause); };
+  const auto fail = [&](const std::string& cause) {
+    CheckNestedOpens();
+    Fail(cause);
+  };
 
   format_ = avformat_alloc_context();
   packet_ = av_packet_alloc();
@@ -53,11 +105,20 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
   if (format_ == nullptr || packet_ == nullptr || frame_ == nullptr) throw std::bad_alloc();
   format_->pb = input_->context();
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // Playlists and the like name other files and URLs, which libavformat
+  // would open for them; none is opened: every open through this context
+  // is refused, and the contexts that a demuxer makes for itself inherit
+  // a whitelist that names no protocol.
+  format_->opaque = this;
+  format_->io_open = RefuseNestedOpen;
+  format_->protocol_whitelist = av_strdup(kNoProtocol);
+  if (format_->protocol_whitelist == nullptr) throw std::bad_alloc();
   // The name only guides the guess of the format (by its extension).
   int result = avformat_open_input(&format_, input_name_.c_str(), nullptr, nullptr);
   if (result < 0) fail(FfmpegErrorText(result));  // the context is freed already
   result = avformat_find_stream_info(format_, nullptr);
   if (result < 0) fail(FfmpegErrorText(result));
+  CheckNestedOpens();
 
   const int streams = static_cast<int>(format_->nb_streams);
   if (stream_index) {
@@ -65,17 +126,20 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
       fail("there is no stream " + std::to_string(*stream_index) + ": the file has " +
            std::to_string(streams) + " (numbered from 0)");
     }
-    const AVMediaType type = format_->streams[*stream_index]->codecpar->codec_type;
+    const AVStream& chosen = *format_->streams[*stream_index];
+    const AVMediaType type = chosen.codecpar->codec_type;
     if (type != AVMEDIA_TYPE_VIDEO) {
       const char* name = av_get_media_type_string(type);
       fail("stream " + std::to_string(*stream_index) + " is " + (name ? name : "of unknown type") +
            ", not video");
     }
+    if (IsAttachedPicture(chosen)) {
+      fail("stream " + std::to_string(*stream_index) +
+           " is an attached picture (cover art), not video");
+    }
     result = *stream_index;
   } else {
-    result = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (result == AVERROR_STREAM_NOT_FOUND) fail("no video stream");
-    if (result < 0) fail(FfmpegErrorText(result));
+    result = BestVideoStream();
   }
   stream_ = format_->streams[result];
   for (int s = 0; s < streams; ++s) {
@@ -100,8 +164,14 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
          " decoder: " + FfmpegErrorText(result));
   }
 
+  // Containers that carry a broadcast's clock may jump at a splice: a step
+  // of more than 10 s there is such a jump, as the ffmpeg program takes it.
+  const AVRational base = stream_->time_base;
   const AVRational rate = StreamFrameRate(*stream_);
-  if (rate.num > 0) frame_duration_ = av_rescale_q(1, av_inv_q(rate), stream_->time_base);
+  const std::int64_t frame_duration = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), base) : 0;
+  const std::int64_t jump_limit =
+      (format_->iformat->flags & AVFMT_TS_DISCONT) ? av_rescale_q(10, {1, 1}, base) : 0;
+  times_.emplace(Ratio{base.num, base.den}, frame_duration, jump_limit);
 }
 
 FfmpegDecoder::~FfmpegDecoder() { Free(); }
@@ -120,11 +190,12 @@ const AVFrame* FfmpegDecoder::NextFrame() {
   while (!ended_) {
     const int result = avcodec_receive_frame(codec_, frame_);
     if (result == 0) {
+      if (!started_) Start(*frame_);
       if (frame_->decode_error_flags != 0 || (frame_->flags & AV_FRAME_FLAG_CORRUPT)) {
         Report("decoded with errors, which the decoder concealed");
         ++frames_damaged_;
       }
-      CheckTiming(*frame_);
+      times_->Add(frame_->best_effort_timestamp, frame_->pkt_duration);
       CheckLoggedErrors();
       ++frames_decoded_;
       return frame_;
@@ -133,10 +204,10 @@ const AVFrame* FfmpegDecoder::NextFrame() {
       ended_ = true;
     } else if (result == AVERROR(EAGAIN)) {
       SendNextPacket();
-    } else {
+    } else if (started_) {
       Report("cannot decode: " + FfmpegErrorText(result));
       ++frames_lost_;
-      last_timestamp_ = AV_NOPTS_VALUE;
+      times_->Break();
     }
   }
   CheckLoggedErrors();
@@ -147,6 +218,25 @@ const AVFrame* FfmpegDecoder::NextFrame() {
   reports_ = std::min(reports_, kMaxReports);  // told once
   reports_checked_ = reports_;
   return nullptr;
+}
+
+void FfmpegDecoder::Start(const AVFrame& first) {
+  started_ = true;
+  // The packets sent so far, less those whose frames are still on their
+  // way through the decoder: the last few, which come after the first
+  // frame in presentation order. A packet or frame without a timestamp
+  // is taken to be on its way.
+  const std::int64_t first_time = first.best_effort_timestamp;
+  leading_packets_skipped_ = leading_packets_;
+  const std::int64_t recent = std::min<std::int64_t>(leading_packets_, kLeadingTimes);
+  for (std::int64_t i = 0; i < recent; ++i) {
+    const std::int64_t time = leading_times_[static_cast<std::size_t>(i)];
+    if (time == AV_NOPTS_VALUE || first_time == AV_NOPTS_VALUE || time >= first_time) {
+      --leading_packets_skipped_;
+    }
+  }
+  // What FFmpeg said of those packets is not damage either.
+  errors_logged_ = log_.errors_logged();
 }
 
 void FfmpegDecoder::CheckLoggedErrors() {
@@ -162,6 +252,7 @@ void FfmpegDecoder::CheckLoggedErrors() {
 void FfmpegDecoder::SendNextPacket() {
   for (;;) {
     int result = av_read_frame(format_, packet_);
+    CheckNestedOpens();
     if (result < 0) {
       if (result != AVERROR_EOF) {
         // What the container still held cannot be reached: that is damage
@@ -177,32 +268,20 @@ void FfmpegDecoder::SendNextPacket() {
       av_packet_unref(packet_);
       continue;
     }
+    if (!started_) {
+      leading_times_[static_cast<std::size_t>(leading_packets_ % kLeadingTimes)] =
+          packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+      ++leading_packets_;
+    }
     result = avcodec_send_packet(codec_, packet_);
     av_packet_unref(packet_);
-    if (result < 0) {
+    if (result < 0 && started_) {
       Report("cannot decode a packet: " + FfmpegErrorText(result));
       ++frames_lost_;
-      last_timestamp_ = AV_NOPTS_VALUE;
+      times_->Break();
     }
     return;
   }
-}
-
-void FfmpegDecoder::RejectFrame(std::string_view cause) {
-  // The frame was counted as delivered; it takes its number back.
-  --frames_decoded_;
-  Report(cause);
-  ++frames_lost_;
-  last_timestamp_ = AV_NOPTS_VALUE;
-}
-
-void FfmpegDecoder::CheckTiming(const AVFrame& frame) {
-  const std::int64_t timestamp = frame.best_effort_timestamp;
-  if (frame_duration_ > 0 && timestamp != AV_NOPTS_VALUE && last_timestamp_ != AV_NOPTS_VALUE &&
-      std::abs(timestamp - last_timestamp_ - frame_duration_) * 2 >= frame_duration_) {
-    rate_varied_ = true;
-  }
-  last_timestamp_ = timestamp;
 }
 
 void FfmpegDecoder::Report(std::string_view what) {

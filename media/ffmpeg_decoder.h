@@ -1,7 +1,10 @@
 // Demuxes one video stream of a file and decodes it: each decoded frame
 // once, in the order the decoder outputs them (presentation order), one at
-// a time. A packet or frame that fails to decode is reported, counted and
-// skipped, and decoding goes on.
+// a time. After the first frame, a packet or frame that fails to decode is
+// reported, counted and skipped, and decoding goes on; before it, what
+// fails is the start of a stream cut mid-GOP, skipped without a word. The
+// file is the only one read: whatever other file or URL it names (a
+// playlist's) is refused.
 #pragma once
 
 extern "C" {
@@ -9,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +21,7 @@ extern "C" {
 
 #include "descriptor_avio.h"
 #include "ffmpeg_log.h"
+#include "frame_times.h"
 
 namespace vorlith::media {
 
@@ -31,8 +36,8 @@ AVRational StreamFrameRate(const AVStream& stream);
 class FfmpegDecoder {
  public:
   // Reads the container from `input`, picks stream `stream_index` or, when
-  // it is empty, the best video stream, and opens its decoder with
-  // automatic frame threads. Every fault throws a media::Y4mError
+  // it is empty, the best video stream (never cover art), and opens its decoder with
+  // automatic frame threads. Every fault throws a MediaError
   // "<input_name>: <cause>". Reports of frames that fail to decode go to
   // `log`, which must outlive the decoder.
   FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string input_name,
@@ -49,11 +54,18 @@ class FfmpegDecoder {
   // The next frame, or null at the end of the stream. It stays valid until
   // the next call.
   const AVFrame* NextFrame();
-  // Reports a frame that the caller cannot take; it counts as lost.
-  void RejectFrame(std::string_view cause);
+  // Throws the MediaError "<input_name>: <cause>", followed by FFmpeg's own
+  // word on the fault where its log holds one.
+  [[noreturn]] void Fail(const std::string& cause) const;
 
   // Frames delivered so far, which is also the number of the next one.
   std::int64_t frames_decoded() const { return frames_decoded_; }
+  // Packets of the stream that the decoder dropped before the first frame
+  // it could decode, known once that frame is out: a capture cut in the
+  // middle of a group of pictures begins with them. What fails before the
+  // first frame is not damage: frame 0 is the first frame that decodes,
+  // as the ffmpeg program numbers it.
+  std::int64_t leading_packets_skipped() const { return leading_packets_skipped_; }
   // Packets that decoded to nothing, and frames rejected.
   std::int64_t frames_lost() const { return frames_lost_; }
   // Frames delivered with errors that the decoder concealed.
@@ -61,19 +73,27 @@ class FfmpegDecoder {
   // Errors that FFmpeg logged with no lost or damaged frame to show for
   // them, such as a container cut short, whose demuxer ends it as if whole.
   std::int64_t input_errors() const { return input_errors_; }
-  // Whether a frame's timestamp strayed by half a frame or more from where
-  // the stream's average rate puts it.
-  bool rate_varied() const { return rate_varied_; }
+  // What the times of the frames delivered so far say.
+  Timing timing() const { return times_->timing(); }
 
  private:
   void Open(std::optional<int> stream_index);
+  // The index of the stream libavformat ranks best among the video
+  // streams, cover art left out.
+  int BestVideoStream() const;
   // Frees what FFmpeg allocated; the decoder's threads stop here, before
   // the input goes.
   void Free();
   // Reads packets until one of the stream reaches the decoder, or starts
   // draining it at the end of the input.
   void SendNextPacket();
-  void CheckTiming(const AVFrame& frame);
+  // Takes note of the first frame: what went before it was skipped.
+  void Start(const AVFrame& first);
+  // libavformat's call to open another file or URL, which it is refused.
+  static int RefuseNestedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
+                              AVDictionary** options);
+  // Throws when the file asked for another to be opened.
+  void CheckNestedOpens() const;
   // Reports the errors that FFmpeg logged since the last call, unless a
   // report of a lost or damaged frame was made since then.
   void CheckLoggedErrors();
@@ -89,8 +109,17 @@ class FfmpegDecoder {
   AVCodecContext* codec_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
+  // The first file or URL that the file asked to be opened.
+  std::string refused_url_;
   bool draining_ = false;
   bool ended_ = false;
+  bool started_ = false;
+  // Until the first frame: the packets sent, and the timestamps of the
+  // last of them, enough to cover the frames a decoder holds back.
+  static constexpr std::int64_t kLeadingTimes = 64;
+  std::int64_t leading_packets_ = 0;
+  std::array<std::int64_t, kLeadingTimes> leading_times_{};
+  std::int64_t leading_packets_skipped_ = 0;
   std::int64_t frames_decoded_ = 0;
   std::int64_t frames_lost_ = 0;
   std::int64_t frames_damaged_ = 0;
@@ -98,11 +127,7 @@ class FfmpegDecoder {
   std::int64_t reports_ = 0;
   std::int64_t reports_checked_ = 0;
   std::int64_t errors_logged_ = 0;
-  // The timestamp of the last frame delivered and the frame duration the
-  // average rate gives, in the stream's time base; 0 where unknown.
-  std::int64_t last_timestamp_ = AV_NOPTS_VALUE;
-  std::int64_t frame_duration_ = 0;
-  bool rate_varied_ = false;
+  std::optional<FrameTimes> times_;
 };
 
 }  // namespace vorlith::media

@@ -29,25 +29,25 @@ void FrameRows::Append(void* data, std::size_t size) {
   ranges_.push_back({data, size});
 }
 
-void FrameRows::AppendPlanes(const Y4mHeader& header,
+void FrameRows::AppendPlanes(const StreamFormat& format,
                              const host::PlaneBuffer planes[host::kPlaneCount]) {
   const host::PlaneView views[host::kPlaneCount] = {
       host::ViewOf(planes[0]), host::ViewOf(planes[1]), host::ViewOf(planes[2])};
-  AppendPlanes(header, views);
+  AppendPlanes(format, views);
 }
 
-void FrameRows::AppendPlanes(const Y4mHeader& header,
+void FrameRows::AppendPlanes(const StreamFormat& format,
                              const host::PlaneView planes[host::kPlaneCount]) {
   for (int p = 0; p < host::kPlaneCount; ++p) {
     const host::PlaneView& plane = planes[p];
     const std::ptrdiff_t stride = plane.pitch < 0 ? -plane.pitch : plane.pitch;
-    if (plane.data == nullptr || plane.row_size != header.PlaneWidth(p) ||
-        plane.height != header.PlaneHeight(p) || stride < plane.row_size) {
+    if (plane.data == nullptr || plane.row_size != format.PlaneWidth(p) ||
+        plane.height != format.PlaneHeight(p) || stride < plane.row_size) {
       throw std::invalid_argument(
           "plane " + std::to_string(p) + " is " + std::to_string(plane.row_size) + "x" +
           std::to_string(plane.height) + " with pitch " + std::to_string(plane.pitch) +
-          ", but the stream needs " + std::to_string(header.PlaneWidth(p)) + "x" +
-          std::to_string(header.PlaneHeight(p)) + " with a pitch of at least its width");
+          ", but the stream needs " + std::to_string(format.PlaneWidth(p)) + "x" +
+          std::to_string(format.PlaneHeight(p)) + " with a pitch of at least its width");
     }
     // The ranges are the system's, which has one type for reading and
     // writing; rows to be written out are only ever read through them.

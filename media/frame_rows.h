@@ -11,8 +11,8 @@
 
 #include "descriptor_io.h"
 #include "plane_buffer.h"
+#include "stream_format.h"
 #include "system_error_text.h"
-#include "y4m_header.h"
 
 namespace vorlith::media {
 
@@ -37,10 +37,10 @@ class FrameRows {
   // straight on from it: planes without row padding become one range each.
   void Append(void* data, std::size_t size);
   // Adds every row of the three planes, after checking that they have the
-  // sizes that `header` gives (std::invalid_argument otherwise): planes to
+  // sizes that `format` gives (std::invalid_argument otherwise): planes to
   // read into, or planes to write out, which are only read.
-  void AppendPlanes(const Y4mHeader& header, const host::PlaneBuffer planes[host::kPlaneCount]);
-  void AppendPlanes(const Y4mHeader& header, const host::PlaneView planes[host::kPlaneCount]);
+  void AppendPlanes(const StreamFormat& format, const host::PlaneBuffer planes[host::kPlaneCount]);
+  void AppendPlanes(const StreamFormat& format, const host::PlaneView planes[host::kPlaneCount]);
 
   std::size_t PendingBytes() const { return pending_bytes_; }
 

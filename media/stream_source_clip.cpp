@@ -10,12 +10,12 @@ namespace vorlith::media {
 StreamSourceClip::StreamSourceClip(host::Environment& env, std::unique_ptr<FrameStream> stream,
                                    std::string input_name)
     : env_(env), input_name_(std::move(input_name)), stream_(std::move(stream)) {
-  const Y4mHeader& header = stream_->header();
-  vi_.width = header.width;
-  vi_.height = header.height;
-  if (header.frame_rate) {
-    vi_.fps_numerator = static_cast<unsigned>(header.frame_rate->numerator);
-    vi_.fps_denominator = static_cast<unsigned>(header.frame_rate->denominator);
+  const StreamFormat& format = stream_->format();
+  vi_.width = format.width;
+  vi_.height = format.height;
+  if (format.frame_rate) {
+    vi_.fps_numerator = static_cast<unsigned>(format.frame_rate->numerator);
+    vi_.fps_denominator = static_cast<unsigned>(format.frame_rate->denominator);
   }
   // A count past what the host's frame numbers reach is no count at all.
   const std::int64_t count = stream_->frame_count();
@@ -31,9 +31,9 @@ bool StreamSourceClip::ReadUpTo(std::int64_t n) {
   while (stream_->frames_read() <= n) {
     ahead_ = nullptr;  // nobody asked for it; its buffer goes back to the pool
     PVideoFrame frame = env_.frames().NewFrame(vi_);
-    std::string parameters;
-    if (!stream_->ReadFrame(host::WritablePlanes(frame).data(), &parameters)) return false;
-    parameters_.push_back(std::move(parameters));
+    FrameInfo info;
+    if (!stream_->ReadFrame(host::WritablePlanes(frame).data(), &info)) return false;
+    infos_.push_back(std::move(info));
     ahead_ = std::move(frame);
   }
   return true;
@@ -57,18 +57,18 @@ PVideoFrame StreamSourceClip::GetFrame(int n, IScriptEnvironment* env) {
   return std::move(ahead_);
 }
 
-std::string StreamSourceClip::TakeFrameParameters(int n) {
-  std::string taken;
-  while (!parameters_.empty() && parameters_first_ <= n) {
-    if (parameters_first_ == n) taken = std::move(parameters_.front());
-    parameters_.pop_front();
-    ++parameters_first_;
+FrameInfo StreamSourceClip::TakeFrameInfo(int n) {
+  FrameInfo taken;
+  while (!infos_.empty() && infos_first_ <= n) {
+    if (infos_first_ == n) taken = std::move(infos_.front());
+    infos_.pop_front();
+    ++infos_first_;
   }
   return taken;
 }
 
 bool StreamSourceClip::GetParity(int) {
-  return stream_->header().interlacing == Y4mInterlacing::kTopFieldFirst;
+  return stream_->format().field_order == FieldOrder::kTopFieldFirst;
 }
 
 }  // namespace vorlith::media

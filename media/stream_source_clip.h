@@ -24,16 +24,18 @@ class StreamSourceClip : public IClip {
   // Whether the stream has frame n: the stream alone decides, so a frame
   // handed out already still counts. Reads forward as far as frame n, which
   // the clip then holds until GetFrame hands it out; a frame read on the way
-  // that nobody asked for is dropped. Read errors throw Y4mError.
+  // that nobody asked for is dropped. Read errors throw MediaError.
   bool HasFrame(int n);
   // Frame n, read first if need be; the clip keeps no reference to it, so
   // the caller holds it alone. The stream is read forward only: a frame
   // handed out or dropped already, or one past the end, is a script error.
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
-  // The FRAME parameters of frame n, once frame n has been read. The clip
-  // keeps those of every frame from the oldest not yet taken, so a caller
-  // takes them frame by frame; later calls for n or earlier give "".
-  std::string TakeFrameParameters(int n);
+  // What frame n carries besides its samples (a y4m frame's FRAME
+  // parameters, the stream's flags for its fields), once frame n has been
+  // read. The clip keeps that of every frame from the oldest not yet taken,
+  // so a caller takes it frame by frame; later calls for n or earlier give
+  // an empty FrameInfo.
+  FrameInfo TakeFrameInfo(int n);
 
   // Top field first when the header says so.
   bool GetParity(int n) override;
@@ -42,7 +44,7 @@ class StreamSourceClip : public IClip {
   void SetCacheHints(int, int) override {}
   const VideoInfo& GetVideoInfo() override { return vi_; }
 
-  const Y4mHeader& header() const { return stream_->header(); }
+  const StreamFormat& format() const { return stream_->format(); }
   const FrameStream& stream() const { return *stream_; }
 
  private:
@@ -56,9 +58,9 @@ class StreamSourceClip : public IClip {
   VideoInfo vi_;
   // The last frame read, until it is handed out or dropped.
   PVideoFrame ahead_;
-  // The FRAME parameters of the frames from parameters_first_ on.
-  std::deque<std::string> parameters_;
-  std::int64_t parameters_first_ = 0;
+  // What the frames from infos_first_ on carry.
+  std::deque<FrameInfo> infos_;
+  std::int64_t infos_first_ = 0;
 };
 
 }  // namespace vorlith::media

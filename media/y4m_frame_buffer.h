@@ -6,7 +6,7 @@
 
 #include "aligned_bytes.h"
 #include "plane_buffer.h"
-#include "y4m_header.h"
+#include "stream_format.h"
 
 namespace vorlith::media {
 
@@ -15,7 +15,7 @@ class Y4mFrameBuffer {
   // Each plane's pitch is its width plus `row_padding` bytes; the padding
   // holds zeros. The planes lie one after another in one allocation, each
   // starting on a 64-byte boundary.
-  explicit Y4mFrameBuffer(const Y4mHeader& header, std::int32_t row_padding = 0);
+  explicit Y4mFrameBuffer(const StreamFormat& format, std::int32_t row_padding = 0);
   // Not copyable: the planes point into this object's own storage.
   Y4mFrameBuffer(const Y4mFrameBuffer&) = delete;
   Y4mFrameBuffer& operator=(const Y4mFrameBuffer&) = delete;

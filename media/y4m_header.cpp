@@ -2,23 +2,34 @@
 
 #include <array>
 #include <climits>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "y4m_error.h"
+#include "media_error.h"
 #include "y4m_text.h"
 
 namespace vorlith::media {
 namespace {
 
-// Every spelling of 4:2:0 in use; they differ only in where the chroma
-// samples sit, which does not change the bytes of a frame.
 // The tags this reader interprets, each at most once (X may repeat); any
 // other is carried through unread.
 constexpr std::string_view kKnownTags = "WHFAIC";
 
-constexpr std::array<std::string_view, 4> k420ColourSpaces = {"420jpeg", "420mpeg2", "420paldv",
-                                                              "420"};
+// Every spelling of 4:2:0 in use; they differ only in where the chroma
+// samples sit, which does not change the bytes of a frame.
+struct ColourSpaceName {
+  std::string_view name;
+  ChromaSiting siting;
+};
+constexpr std::array<ColourSpaceName, 4> k420ColourSpaces = {{{"420jpeg", ChromaSiting::kCentre},
+                                                              {"420mpeg2", ChromaSiting::kLeft},
+                                                              {"420paldv", ChromaSiting::kTopLeft},
+                                                              {"420", ChromaSiting::kUnstated}}};
+
+// The X tag that says the samples' range, as ffmpeg writes and reads it.
+constexpr std::string_view kColourRangeTag = "COLORRANGE=";
 
 // The value of a plain decimal number, digits only: no sign, no space. A
 // value past `limit` comes back as limit + 1 however long the number is, so
@@ -31,6 +42,32 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t lim
     if (value <= limit) value = value * 10 + (c - '0');
   }
   return value > limit ? limit + 1 : value;
+}
+
+// "n:d" in lowest terms.
+std::string RatioText(Ratio ratio) {
+  const std::int32_t divisor = std::gcd(ratio.numerator, ratio.denominator);
+  return std::to_string(ratio.numerator / divisor) + ":" +
+         std::to_string(ratio.denominator / divisor);
+}
+
+char InterlacingLetter(FieldOrder order) {
+  switch (order) {
+    case FieldOrder::kTopFieldFirst:
+      return 't';
+    case FieldOrder::kBottomFieldFirst:
+      return 'b';
+    case FieldOrder::kMixed:
+      return 'm';
+    default:
+      return 'p';
+  }
+}
+
+std::string_view ColourSpaceTags(ChromaSiting siting) {
+  if (siting == ChromaSiting::kTopLeft) return "C420paldv XYSCSS=420PALDV";
+  if (siting == ChromaSiting::kLeft) return "C420mpeg2 XYSCSS=420MPEG2";
+  return "C420jpeg XYSCSS=420JPEG";
 }
 
 class HeaderParser {
@@ -54,10 +91,11 @@ class HeaderParser {
       line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
       if (!token.empty()) Take(token);
     }
-    if (header_.width == 0) Fail("the header has no width (W tag)");
-    if (header_.height == 0) Fail("the header has no height (H tag)");
-    if (std::int64_t{header_.width} * header_.height > kMaxY4mLumaSamples) {
-      Fail("frame size " + std::to_string(header_.width) + "x" + std::to_string(header_.height) +
+    const StreamFormat& format = header_.format;
+    if (format.width == 0) Fail("the header has no width (W tag)");
+    if (format.height == 0) Fail("the header has no height (H tag)");
+    if (std::int64_t{format.width} * format.height > kMaxY4mLumaSamples) {
+      Fail("frame size " + std::to_string(format.width) + "x" + std::to_string(format.height) +
            " exceeds the limit of " + std::to_string(kMaxY4mLumaSamples) +
            " luma samples (8192x8192)");
     }
@@ -65,7 +103,7 @@ class HeaderParser {
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view problem) const { throw Y4mError(source_, problem); }
+  [[noreturn]] void Fail(std::string_view problem) const { throw MediaError(source_, problem); }
 
   void Take(std::string_view token) {
     const char tag = token[0];
@@ -77,30 +115,31 @@ class HeaderParser {
       }
       seen_tags_ += tag;
     }
+    StreamFormat& format = header_.format;
     switch (tag) {
       case 'W':
-        header_.width = Side(value, token, "width");
+        format.width = Side(value, token, "width");
         break;
       case 'H':
-        header_.height = Side(value, token, "height");
+        format.height = Side(value, token, "height");
         break;
-      case 'F': {
+      case 'F':
         // F0:0 is how writers say they do not know the rate.
-        const Y4mRatio rate = Ratio(value, token, "frame rate", true);
-        if (rate.numerator > 0) header_.frame_rate = rate;
+        format.frame_rate = KnownRatio(value, token, "frame rate");
         break;
-      }
       case 'A':
-        header_.pixel_aspect = Ratio(value, token, "pixel aspect", true);
+        format.sample_aspect = KnownRatio(value, token, "pixel aspect");
         break;
       case 'I':
-        header_.interlacing = Interlacing(value, token);
+        format.field_order = Interlacing(value, token);
         break;
       case 'C':
-        header_.colour_space = ColourSpace(value, token);
+        format.chroma_siting = ColourSpace(value, token);
         break;
       case 'X':
-        header_.extensions.emplace_back(value);
+        if (value.substr(0, kColourRangeTag.size()) == kColourRangeTag) {
+          format.colour_range = Range(value.substr(kColourRangeTag.size()));
+        }
         break;
       default:
         // A tag of a later version of the format, or of one writer: it says
@@ -122,8 +161,9 @@ class HeaderParser {
     return static_cast<std::int32_t>(*side);
   }
 
-  Y4mRatio Ratio(std::string_view value, std::string_view token, const std::string& name,
-                 bool unknown_allowed) {
+  // The ratio of an F or A tag, none for 0:0, which says it is unknown.
+  std::optional<Ratio> KnownRatio(std::string_view value, std::string_view token,
+                                  const std::string& name) {
     const std::size_t colon = value.find(':');
     const std::optional<std::int64_t> numerator = ParseDecimal(value.substr(0, colon), INT32_MAX);
     const std::optional<std::int64_t> denominator =
@@ -131,29 +171,30 @@ class HeaderParser {
                                         : ParseDecimal(value.substr(colon + 1), INT32_MAX);
     const bool in_range =
         numerator && denominator && *numerator <= INT32_MAX && *denominator <= INT32_MAX;
-    const bool valid = in_range && ((*numerator > 0 && *denominator > 0) ||
-                                    (unknown_allowed && *numerator == 0 && *denominator == 0));
-    if (!valid) {
+    const bool known = in_range && *numerator > 0 && *denominator > 0;
+    const bool unknown = in_range && *numerator == 0 && *denominator == 0;
+    if (!known && !unknown) {
       Fail("malformed " + name + " " + QuoteForMessage(token) + ": expected " +
-           std::string(1, token[0]) + "<n>:<d> with whole numbers from 1 to 2147483647" +
-           (unknown_allowed ? ", or 0:0 for unknown" : ""));
+           std::string(1, token[0]) +
+           "<n>:<d> with whole numbers from 1 to 2147483647, or 0:0 for unknown");
     }
-    return {static_cast<std::int32_t>(*numerator), static_cast<std::int32_t>(*denominator)};
+    if (unknown) return std::nullopt;
+    return Ratio{static_cast<std::int32_t>(*numerator), static_cast<std::int32_t>(*denominator)};
   }
 
-  Y4mInterlacing Interlacing(std::string_view value, std::string_view token) {
-    if (value == "p") return Y4mInterlacing::kProgressive;
-    if (value == "t") return Y4mInterlacing::kTopFieldFirst;
-    if (value == "b") return Y4mInterlacing::kBottomFieldFirst;
-    if (value == "m") return Y4mInterlacing::kMixed;
+  FieldOrder Interlacing(std::string_view value, std::string_view token) {
+    if (value == "p") return FieldOrder::kProgressive;
+    if (value == "t") return FieldOrder::kTopFieldFirst;
+    if (value == "b") return FieldOrder::kBottomFieldFirst;
+    if (value == "m") return FieldOrder::kMixed;
     // "I?" is how writers say they do not know.
-    if (value == "?") return Y4mInterlacing::kUnstated;
+    if (value == "?") return FieldOrder::kUnstated;
     Fail("malformed interlacing " + QuoteForMessage(token) + ": expected Ip, It, Ib, Im or I?");
   }
 
-  std::string ColourSpace(std::string_view value, std::string_view token) {
-    for (const std::string_view accepted : k420ColourSpaces) {
-      if (value == accepted) return std::string(value);
+  ChromaSiting ColourSpace(std::string_view value, std::string_view token) {
+    for (const ColourSpaceName& accepted : k420ColourSpaces) {
+      if (value == accepted.name) return accepted.siting;
     }
     const std::string_view convert =
         "convert with: ffmpeg -i INPUT -pix_fmt yuv420p -f yuv4mpegpipe -";
@@ -167,6 +208,13 @@ class HeaderParser {
          std::string(convert) + ")");
   }
 
+  // Another value of XCOLORRANGE is a writer's own: it says nothing known.
+  static ColourRange Range(std::string_view value) {
+    if (value == "FULL") return ColourRange::kFull;
+    if (value == "LIMITED") return ColourRange::kLimited;
+    return ColourRange::kUnstated;
+  }
+
   std::string_view source_;
   Y4mHeader header_;
   std::string seen_tags_;
@@ -174,19 +222,23 @@ class HeaderParser {
 
 }  // namespace
 
-std::int32_t Y4mHeader::PlaneWidth(int plane) const { return plane == 0 ? width : (width + 1) / 2; }
-
-std::int32_t Y4mHeader::PlaneHeight(int plane) const {
-  return plane == 0 ? height : (height + 1) / 2;
-}
-
-std::int64_t Y4mHeader::FrameBytes() const {
-  return std::int64_t{PlaneWidth(0)} * PlaneHeight(0) +
-         2 * std::int64_t{PlaneWidth(1)} * PlaneHeight(1);
-}
-
 Y4mHeader ParseY4mHeader(std::string_view line, std::string_view source) {
   return HeaderParser(line, source).Parse();
+}
+
+Y4mHeader Y4mHeaderFor(const StreamFormat& format) {
+  Y4mHeader header;
+  header.format = format;
+  std::string& line = header.line;
+  line = std::string(kY4mSignature) + " W" + std::to_string(format.width) + " H" +
+         std::to_string(format.height) + " F" +
+         RatioText(format.frame_rate.value_or(Ratio{25, 1})) + " I" +
+         InterlacingLetter(format.field_order) + " A" +
+         (format.sample_aspect ? RatioText(*format.sample_aspect) : "0:0") + " " +
+         std::string(ColourSpaceTags(format.chroma_siting));
+  if (format.colour_range == ColourRange::kLimited) line += " XCOLORRANGE=LIMITED";
+  if (format.colour_range == ColourRange::kFull) line += " XCOLORRANGE=FULL";
+  return header;
 }
 
 }  // namespace vorlith::media

@@ -10,6 +10,7 @@
 
 #include "stop_request.h"
 #include "system_error_text.h"
+#include "y4m_frame_flags.h"
 #include "y4m_text.h"
 
 namespace vorlith::media {
@@ -39,24 +40,23 @@ Y4mReader::Y4mReader(int fd, std::string input_name, std::string_view peeked)
   }
 }
 
-bool Y4mReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
-                          std::string* frame_parameters) {
+bool Y4mReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) {
   if (failure_) throw *failure_;
   // Checked before any input is taken, so that a caller's mistake loses no frame.
   rows_.Clear();
-  rows_.AppendPlanes(header_, planes);
+  rows_.AppendPlanes(header_.format, planes);
   if (ended_) return false;
-  return ReadNextFrame(frame_parameters);
+  return ReadNextFrame(info);
 }
 
-bool Y4mReader::ReadNextFrame(std::string* frame_parameters) {
+bool Y4mReader::ReadNextFrame(FrameInfo* info) {
   std::string_view line;
   const LineEnd end = ReadLine(&line);
   if (end == LineEnd::kEndOfInput && line.empty()) {
     ended_ = true;
     return false;
   }
-  const std::int64_t frame_bytes = header_.FrameBytes();
+  const std::int64_t frame_bytes = header_.format.FrameBytes();
   if (end == LineEnd::kComplete && !line.empty() && line.back() == '\r') {
     Fail(FrameName() + ": its FRAME line " + std::string(kEndsInCarriageReturn));
   }
@@ -74,7 +74,10 @@ bool Y4mReader::ReadNextFrame(std::string* frame_parameters) {
     Fail(FrameName() + " has a FRAME line longer than " + std::to_string(kMaxY4mLineBytes) +
          " bytes");
   }
-  if (frame_parameters != nullptr) frame_parameters->assign(line.substr(kFrameWord.size()));
+  if (info != nullptr) {
+    info->parameters.assign(line.substr(kFrameWord.size()));
+    info->flags = Y4mFrameFlags(header_.format.field_order, info->parameters);
+  }
 
   begin_ += rows_.CopyFrom(buffer_.data() + begin_, end_ - begin_);
   const TransferResult read = rows_.Transfer(fd_, platform::ReadRanges, OnSignal::kStopIfRequested);
@@ -149,7 +152,7 @@ std::string Y4mReader::FrameName() const {
 
 std::int64_t FramesInY4mFile(const Y4mHeader& header, std::int64_t file_bytes) {
   const std::int64_t data = file_bytes - static_cast<std::int64_t>(header.line.size()) - 1;
-  const std::int64_t per_frame = header.FrameBytes() + 6;  // "FRAME\n"
+  const std::int64_t per_frame = header.format.FrameBytes() + 6;  // "FRAME\n"
   if (data < 0 || per_frame <= 6 || data % per_frame != 0) return 0;
   return data / per_frame;
 }

@@ -11,8 +11,8 @@
 #include "aligned_bytes.h"
 #include "frame_rows.h"
 #include "frame_stream.h"
+#include "media_error.h"
 #include "plane_buffer.h"
-#include "y4m_error.h"
 #include "y4m_header.h"
 
 namespace vorlith::media {
@@ -20,25 +20,27 @@ namespace vorlith::media {
 class Y4mReader : public FrameStream {
  public:
   // Reads and checks the stream header. `input_name` ("stdin" or the file
-  // path) begins the message of every Y4mError. `peeked` are the stream's
+  // path) begins the message of every MediaError. `peeked` are the stream's
   // first bytes, already read from `fd` (to tell what the input is). The
   // descriptor stays the caller's: the reader never closes it (on Windows it
   // puts it into binary mode).
   Y4mReader(int fd, std::string input_name, std::string_view peeked = {});
 
-  const Y4mHeader& header() const override { return header_; }
+  const Y4mHeader& header() const { return header_; }
+  const StreamFormat& format() const override { return header_.format; }
+  // The stream's own header line, every tag kept.
+  Y4mHeader y4m_header() const override { return header_; }
   // Known for a regular file whose frames all have a bare FRAME line.
   std::int64_t frame_count() const override { return frame_count_; }
   std::int64_t frames_read() const override { return frames_read_; }
 
-  // As FrameStream says; the FRAME parameters are the text between "FRAME"
-  // and the newline (empty or beginning with a space). A reader that has
+  // As FrameStream says; the flags are those of the frame's I parameter
+  // where it has one, else the header's I tag (y4m_frame_flags.h). A reader that has
   // failed throws again on every later call and never reports a clean end.
   // Planes whose rows start on 64-byte boundaries and follow each other
   // without padding read fastest: the kernel's copy is slower into
   // misaligned memory, and each separate row costs a little.
-  bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount],
-                 std::string* frame_parameters) override;
+  bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) override;
 
  private:
   enum class LineEnd { kComplete, kEndOfInput, kTooLong };
@@ -50,9 +52,9 @@ class Y4mReader : public FrameStream {
   // Reads once more into the buffer; false at the end of the input.
   bool Fill();
   // ReadFrame after the planes are checked and ranged in rows_.
-  bool ReadNextFrame(std::string* frame_parameters);
+  bool ReadNextFrame(FrameInfo* info);
   std::string_view ReadHeaderLine();
-  // Throws, and keeps, the Y4mError for `problem`.
+  // Throws, and keeps, the MediaError for `problem`.
   [[noreturn]] void Fail(std::string_view problem);
   // "frame <n> (counting from 0)" for the frame being read.
   std::string FrameName() const;
@@ -70,7 +72,7 @@ class Y4mReader : public FrameStream {
   std::int64_t frame_count_ = 0;
   std::int64_t frames_read_ = 0;
   bool ended_ = false;
-  std::optional<Y4mError> failure_;
+  std::optional<MediaError> failure_;
 };
 
 // The number of frames in a regular file that holds `file_bytes` bytes and

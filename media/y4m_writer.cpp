@@ -27,7 +27,7 @@ void Y4mWriter::WriteFrame(const host::PlaneView planes[host::kPlaneCount],
   line_.assign(kFrameWord).append(frame_parameters).push_back('\n');
   rows_.Clear();
   rows_.Append(line_.data(), line_.size());
-  rows_.AppendPlanes(header_, planes);
+  rows_.AppendPlanes(header_.format, planes);
   WriteRows();
 }
 

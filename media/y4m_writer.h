@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "frame_rows.h"
+#include "media_error.h"
 #include "plane_buffer.h"
-#include "y4m_error.h"
 #include "y4m_header.h"
 
 namespace vorlith::media {
@@ -16,7 +16,7 @@ namespace vorlith::media {
 class Y4mWriter {
  public:
   // Writes header.line and its newline. `output_name` ("stdout" or the file
-  // path) begins the message of every Y4mError. The descriptor stays the
+  // path) begins the message of every MediaError. The descriptor stays the
   // caller's: the writer never closes it (on Windows it puts it into binary
   // mode). A write to a pipe whose reader has gone raises SIGPIPE unless
   // the process ignores it; then the write fails with EPIPE and that is
@@ -28,7 +28,7 @@ class Y4mWriter {
   // or beginning with a space, no newline; std::invalid_argument otherwise)
   // and a newline, then the first row_size bytes of every row of the three
   // planes, which must have the sizes the header gives. A write error
-  // throws Y4mError, and so does every later call, so that no frame is
+  // throws MediaError, and so does every later call, so that no frame is
   // written after one went missing.
   void WriteFrame(const host::PlaneView planes[host::kPlaneCount],
                   std::string_view frame_parameters);
@@ -43,7 +43,7 @@ class Y4mWriter {
   // The header line or the FRAME line being written, with its newline.
   std::string line_;
   FrameRows rows_;
-  std::optional<Y4mError> failure_;
+  std::optional<MediaError> failure_;
 };
 
 }  // namespace vorlith::media

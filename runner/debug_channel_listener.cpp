@@ -72,6 +72,16 @@ void DebugChannelListener::KeepEvidence(std::int64_t frame,
 
 void DebugChannelListener::Say(const std::string& line) {
   const std::string bytes = line + "\n";
+#if !defined(_WIN32)
+  // While listening, the line joins the plugin's in the pipe, so that it
+  // passes after every report line sent before it (the decoder's word on
+  // frame 13 never comes before frame 1's report). Not under the lock,
+  // which the reader thread takes to drain the pipe.
+  if (real_stderr_ >= 0) {
+    WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+    return;
+  }
+#endif
   std::lock_guard lock(terminal_);
   if (real_stderr_ < 0) {
     WriteAll(STDERR_FILENO, bytes.data(), bytes.size());

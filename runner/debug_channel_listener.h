@@ -45,7 +45,8 @@ class DebugChannelListener {
 
   // Frames done so far, of `total` when it is known (0 otherwise).
   void Progress(std::int64_t done, std::int64_t total);
-  // Writes a line of the runner's own to the real standard error.
+  // Writes a line of the runner's own to the real standard error, after
+  // the lines the plugin sent before it.
   void Say(const std::string& line);
   // From now on report lines of frames 0 to frames - 1 are counted (see
   // insight::ReportTally::AdmitFrames).

@@ -20,10 +20,10 @@ void ProcessFrame(ClipChain& chain, int n, media::Y4mWriter* writer,
     throw RunError(chain.input_name + ": frame " + std::to_string(n) + ": " + chain.function->name +
                    " returned no frame");
   }
-  const std::string parameters = chain.source->TakeFrameParameters(n);
+  const media::FrameInfo info = chain.source->TakeFrameInfo(n);
   listener.KeepEvidence(n, chain.evidence ? chain.evidence->EvidenceOf(n) : std::nullopt,
-                        StreamFlagsOf(chain.source->header(), parameters));
-  if (writer) writer->WriteFrame(host::ReadablePlanes(*frame.get()).data(), parameters);
+                        StreamFlagsOf(info.flags));
+  if (writer) writer->WriteFrame(host::ReadablePlanes(*frame.get()).data(), info.parameters);
 }
 
 }  // namespace

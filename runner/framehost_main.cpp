@@ -92,6 +92,10 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
   CompleteStats(stats, chain, end.frames);
   if (!line.quiet) SaySummary(stats, chain.source->stream());
   RefuseDamage(input_name, chain.source->stream(), outputs.any());
+  if (outputs.frames_writer() != nullptr) {
+    RefuseUnkeptTime(output_names.frames == "-" ? "stdout" : output_names.frames,
+                     chain.source->stream());
+  }
   outputs.Finish(stats);
   return 0;
 }

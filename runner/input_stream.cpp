@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "descriptor_io.h"
+#include "media_error.h"
 #include "system_error_text.h"
-#include "y4m_error.h"
 #include "y4m_reader.h"
 #include "y4m_text.h"
 #if defined(VORLITH_HAVE_FFMPEG)
@@ -26,7 +26,7 @@ std::string Peek(int fd, const std::string& input_name, std::size_t count) {
     const ssize_t read_now = read(fd, peeked.data() + got, count - got);
     if (read_now < 0 && errno == EINTR) continue;
     if (read_now < 0) {
-      throw media::Y4mError(
+      throw media::MediaError(
           input_name, "read failed: " + platform::SystemErrorText(platform::LastSystemError()));
     }
     if (read_now == 0) break;
@@ -53,14 +53,14 @@ std::unique_ptr<media::FrameStream> OpenFrameStream(int fd, const std::string& i
   platform::UseBinaryMode(fd);
   const std::string signature = std::string(media::kY4mSignature) + " ";
   const std::string peeked = Peek(fd, input_name, signature.size());
-  if (peeked.empty()) throw media::Y4mError(input_name, "empty input, no video in it");
+  if (peeked.empty()) throw media::MediaError(input_name, "empty input, no video in it");
   // A stream that begins like one, or a file named as one, is meant as
   // YUV4MPEG2: its faults are best told by the reader that knows the format.
   if (peeked.compare(0, media::kY4mSignature.size(), media::kY4mSignature) == 0 ||
       NamedAsY4m(input_name)) {
     if (options.stream_index.value_or(0) != 0) {
-      throw media::Y4mError(input_name, "--stream " + std::to_string(*options.stream_index) +
-                                            ": a YUV4MPEG2 stream holds one video stream, 0");
+      throw media::MediaError(input_name, "--stream " + std::to_string(*options.stream_index) +
+                                              ": a YUV4MPEG2 stream holds one video stream, 0");
     }
     return std::make_unique<media::Y4mReader>(fd, input_name, peeked);
   }
@@ -72,9 +72,9 @@ std::unique_ptr<media::FrameStream> OpenFrameStream(int fd, const std::string& i
   reader.log = options.log;
   return std::make_unique<media::FfmpegReader>(fd, peeked, input_name, std::move(reader));
 #else
-  throw media::Y4mError(input_name, std::string(media::kNotY4mStream) +
-                                        ", and this build of framehost reads YUV4MPEG2 only "
-                                        "(it was built without FFmpeg's libraries)");
+  throw media::MediaError(input_name, std::string(media::kNotY4mStream) +
+                                          ", and this build of framehost reads YUV4MPEG2 only "
+                                          "(it was built without FFmpeg's libraries)");
 #endif
 }
 

@@ -89,7 +89,7 @@ RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool st
                      " returns frames of another format than the input's; cannot write them");
     }
     frames_.emplace(names.frames, stdout_was_closed, "the frames");
-    writer_.emplace(frames_->fd(), DisplayName(names.frames), chain.source->header());
+    writer_.emplace(frames_->fd(), DisplayName(names.frames), chain.source->stream().y4m_header());
   }
   if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv, stdout_was_closed, "the stats");
   if (!names.stats_json.empty()) {

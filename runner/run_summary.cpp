@@ -46,10 +46,8 @@ void SayInterrupted(const std::string& input_name, int frames, const insight::Re
 void SaySummary(const insight::RunStats& stats, const media::FrameStream& stream) {
   std::string summary =
       std::to_string(stats.frames) + " frames processed, " + stats.tally.Describe(stats.frames);
-  if (stream.rate_varied()) {
-    const media::Y4mRatio rate = *stream.header().frame_rate;
-    summary += "; the frame rate varied, taken as its average " + std::to_string(rate.numerator) +
-               ":" + std::to_string(rate.denominator);
+  if (const media::Timing timing = stream.timing(); timing.varied) {
+    summary += "; " + timing.Describe();
   }
   std::fprintf(stderr, "framehost: %s: %s\n", stats.input.c_str(), summary.c_str());
   for (const insight::CadenceSegment& segment : stats.segments) {
@@ -62,6 +60,16 @@ void RefuseDamage(const std::string& input_name, const media::FrameStream& strea
   if (!damage.any()) return;
   throw RunError(input_name + ": " + DescribeDamage(damage) + "; the analysis is incomplete" +
                  (wrote ? ", and no output was written" : ""));
+}
+
+void RefuseUnkeptTime(const std::string& frames_output, const media::FrameStream& stream) {
+  const media::Timing timing = stream.timing();
+  const std::optional<media::Ratio>& rate = stream.format().frame_rate;
+  if (!timing.varied || !timing.Departs(rate)) return;
+  throw RunError(frames_output + ": " + timing.Describe() + ", but the y4m header says " +
+                 media::RateText(rate) +
+                 ", so the copy would not keep time; make the rate constant first (as ffmpeg "
+                 "-fps_mode cfr does) and read that");
 }
 
 }  // namespace vorlith::runner

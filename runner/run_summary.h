@@ -27,5 +27,9 @@ void SaySummary(const insight::RunStats& stats, const media::FrameStream& stream
 // for a clean one's, nor its frames for the whole clip. `wrote` says
 // whether outputs were asked for, which are then not written.
 void RefuseDamage(const std::string& input_name, const media::FrameStream& stream, bool wrote);
+// Throws RunError when the frames' times contradict the rate that the y4m
+// header of `frames_output` states: its header was written before their
+// times were known, and a copy at that rate would play too fast or slow.
+void RefuseUnkeptTime(const std::string& frames_output, const media::FrameStream& stream);
 
 }  // namespace vorlith::runner

@@ -1,16 +1,14 @@
-// What a stream says of a frame's fields, as the record of the frame keeps
-// it (insight::StreamFlags): from the y4m header's interlacing tag, which the
-// FFmpeg reader also fills from the stream's field order, and for a header
-// of mixed interlacing from the frame's own FRAME parameters.
+// What a frame record keeps (insight::StreamFlags) of the input's word on a
+// frame's fields, as the media layer read it from the decoder or the y4m
+// stream.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "y4m_header.h"
+#include "frame_stream.h"
 
 namespace vorlith::runner {
 
-std::uint8_t StreamFlagsOf(const media::Y4mHeader& header, std::string_view frame_parameters);
+std::uint8_t StreamFlagsOf(const media::FrameFlags& flags);
 
 }  // namespace vorlith::runner

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frame_rows.h"
-#include "y4m_error.h"
+#include "media_error.h"
 #include "y4m_frame_buffer.h"
 #include "y4m_streams.h"
 #include "y4m_writer.h"
@@ -165,12 +165,12 @@ TEST(Y4mWriteFailure, AClosedPipeReadsAsABrokenPipeAndStaysFailed) {
   Pipe pipe;
   media::Y4mWriter writer(pipe.write_fd, "stdout", stream.header);
   pipe.CloseReadEnd();
-  const media::Y4mFrameBuffer frame(stream.header);
+  const media::Y4mFrameBuffer frame(stream.header.format);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       writer.WriteFrame(frame.views(), "");
       ADD_FAILURE() << "no error on attempt " << attempt;
-    } catch (const media::Y4mError& e) {
+    } catch (const media::MediaError& e) {
       EXPECT_STREQ(e.what(), "stdout: write failed: Broken pipe");
     }
   }

@@ -17,7 +17,7 @@ SplitStream Split(const std::string& bytes) {
   const media::Y4mHeader header = media::ParseY4mHeader(split.header.substr(0, at - 1), "test");
   while (at < bytes.size()) {
     const std::size_t line_end = bytes.find('\n', at) + 1;
-    const std::size_t end = line_end + static_cast<std::size_t>(header.FrameBytes());
+    const std::size_t end = line_end + static_cast<std::size_t>(header.format.FrameBytes());
     split.frames.push_back(bytes.substr(at, end - at));
     at = end;
   }

@@ -63,12 +63,15 @@ TEST_F(Framehost, StatsGoBesideTheNameGivenWithEitherExtensionOrToStandardOutput
 }
 
 // Progressive film whose frames' flags repeat a field every other frame, as
-// a y4m stream of mixed interlacing carries 3:2 pulldown by flags: soft
-// telecine, and the JSON's fractions of the flags.
+// a y4m stream of mixed interlacing carries 3:2 pulldown by flags (top field
+// first and repeated, bottom first, bottom first and repeated, top first,
+// as MPEG-2's flags run): soft telecine, and the JSON's fractions of the
+// flags.
 TEST_F(Framehost, TellsSoftTelecineByTheFramesFlags) {
   std::string stream = "YUV4MPEG2 W64 H48 F24000:1001 Im A1:1 C420jpeg\n";
+  const char* const pulldown[] = {"FRAME ITpp\n", "FRAME Ibpp\n", "FRAME IBpp\n", "FRAME Itpp\n"};
   for (int f = 0; f < 40; ++f) {
-    stream += f % 2 ? "FRAME I2pp\n" : "FRAME I1pp\n";
+    stream += pulldown[f % 4];
     // A smooth picture moving by 6 levels a frame: every block moves,
     // nothing combs.
     for (int r = 0; r < 48; ++r) {
@@ -83,7 +86,7 @@ TEST_F(Framehost, TellsSoftTelecineByTheFramesFlags) {
             "  frames 0-39: progressive, 3:2 pulldown by flags (soft telecine)");
   const nlohmann::json json = nlohmann::json::parse(ReadFile(Path("film.json")));
   EXPECT_EQ(json.at("flags"),
-            nlohmann::json({{"interlaced", 0.0}, {"top_field_first", 0.0}, {"repeat_field", 0.5}}));
+            nlohmann::json({{"interlaced", 0.0}, {"top_field_first", 0.5}, {"repeat_field", 0.5}}));
   EXPECT_EQ(json.at("segments").at(0).at("pulldown_flags"), 0.5);
   EXPECT_EQ(json.at("segments").at(0).at("moving"), 0.975);
 }

@@ -2,11 +2,22 @@
 // report lines and writes the same bytes as the same file decoded to y4m by
 // the ffmpeg program; damaged files are analysed up to the damage and fail;
 // files that cannot be read as asked are refused in one line.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ffmpeg_clips.h"
@@ -32,6 +43,25 @@ ProcessResult Framehost(std::vector<std::string> args) {
   return RunProcess(args);
 }
 
+// framehost on a video file and on the same file decoded to y4m by ffmpeg,
+// th=0 reporting every frame with a combed block and show=true painting
+// them into `-o` files beside `decoded`: both succeed, with the same report
+// lines and the same bytes written. Returns the run on the video file.
+ProcessResult ExpectSameRunAsDecoded(std::vector<std::string> file_args,
+                                     const std::string& decoded) {
+  const std::string direct = decoded + ".direct.y4m";
+  const std::string piped = decoded + ".piped.y4m";
+  file_args.insert(file_args.end(), {"th=0", "show=true", "-o", direct});
+  const ProcessResult from_file = Framehost(file_args);
+  const ProcessResult from_y4m = Framehost({decoded, "th=0", "show=true", "-o", piped});
+  EXPECT_EQ(from_file.exit_status, 0) << from_file.err;
+  EXPECT_EQ(from_y4m.exit_status, 0) << from_y4m.err;
+  EXPECT_NE(ReportLines(from_file.err), "");
+  EXPECT_EQ(ReportLines(from_file.err), ReportLines(from_y4m.err));
+  EXPECT_TRUE(ReadFile(direct) == ReadFile(piped)) << "the outputs differ";
+  return from_file;
+}
+
 struct SameClipCase {
   std::string name;  // the clip's file name
   std::string encoder;
@@ -52,16 +82,9 @@ TEST_P(FramehostOnAVideoFile, GivesWhatTheFileDecodedToY4mGives) {
       DecodeToY4m(clip, c.convert ? std::vector<std::string>{"-pix_fmt", "yuv420p"}
                                   : std::vector<std::string>{});
 
-  // th=0 reports every frame with a combed block, show=true paints them.
-  std::vector<std::string> direct = {clip, "th=0", "show=true", "-o", Path("direct.y4m")};
-  if (c.convert) direct.push_back("--to-yv12");
-  const ProcessResult from_file = Framehost(direct);
-  const ProcessResult from_y4m = Framehost({decoded, "th=0", "show=true", "-o", Path("piped.y4m")});
-  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
-  ASSERT_EQ(from_y4m.exit_status, 0) << from_y4m.err;
-  EXPECT_NE(ReportLines(from_file.err), "");
-  EXPECT_EQ(ReportLines(from_file.err), ReportLines(from_y4m.err));
-  EXPECT_TRUE(ReadFile(Path("direct.y4m")) == ReadFile(Path("piped.y4m"))) << "the outputs differ";
+  ExpectSameRunAsDecoded(
+      c.convert ? std::vector<std::string>{clip, "--to-yv12"} : std::vector<std::string>{clip},
+      decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,8 +104,73 @@ INSTANTIATE_TEST_SUITE_P(
         SameClipCase{
             "h264_10bit.mkv", "libx264",
             Args(kTestSource, {"-frames:v", "5", "-pix_fmt", "yuv420p10le", "-c:v", "libx264"}),
-            true}),
+            true},
+        // Full range in, the limited range of the converted frames out.
+        SameClipCase{"mjpeg_full_range_422.avi", "mjpeg",
+                     Args(kTestSource, {"-frames:v", "5", "-pix_fmt", "yuvj422p", "-c:v", "mjpeg"}),
+                     true}),
     [](const ::testing::TestParamInfo<SameClipCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = c == '.' ? '_' : c;
+      return name;
+    });
+
+// A capture that begins in the middle of a group of pictures, as one cut at
+// any packet boundary does: the frames before the first that decodes are
+// skipped, as the ffmpeg program skips them, and that is no damage.
+struct CutCase {
+  std::string name;  // the clip's file name
+  std::string encoder;
+  std::vector<std::string> make;
+  std::size_t block;  // the bytes cut off, in blocks of this size
+  std::size_t blocks;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class FramehostOnACutCapture : public FfmpegClips, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(FramehostOnACutCapture, StartsAtTheFirstFrameThatDecodes) {
+  const CutCase& c = GetParam();
+  if (const std::string why = MissingEncoder(c.encoder); !why.empty()) GTEST_SKIP() << why;
+  const std::string whole = ReadFile(MakeClip("whole_" + c.name, c.make));
+  const std::string cut = Path(c.name);
+  WriteFile(cut, whole.substr(c.block * c.blocks));
+  const std::string decoded = DecodeToY4m(cut);
+
+  const ProcessResult from_file = ExpectSameRunAsDecoded({cut}, decoded);
+  // The decoder's complaints about the frames it dropped are no news...
+  EXPECT_EQ(from_file.err.find(" @ 0x"), std::string::npos) << from_file.err;
+
+  // ...unless asked for, and then one line says how many were skipped.
+  const ProcessResult verbose = Framehost({cut, "--verbose", "--quiet"});
+  EXPECT_EQ(verbose.exit_status, 0) << verbose.err;
+  const std::string told =
+      " leading packets skipped: the video begins in the middle of a group of "
+      "pictures, and frame 0 is the first frame that decodes\n";
+  EXPECT_NE(verbose.err.find(told), std::string::npos) << verbose.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FramehostOnACutCapture,
+    ::testing::Values(
+        // Open groups of pictures with B-frames, coded interlaced, as
+        // broadcast and DVD carry them; cut at a transport packet's boundary.
+        CutCase{"mpeg2_open_gop.ts", "mpeg2video",
+                Args(kMpeg2, {"-g", "15", "-bf", "2", "-flags", "+ildct+ilme", "-top", "1"}), 188,
+                101},
+        CutCase{"h264_open_gop.ts", "libx264",
+                Args(kInterlacedH264, {"-g", "12", "-bf", "3", "-x264opts", "open-gop=1"}), 188,
+                230},
+        // A DVD's program stream cut at a sector's boundary.
+        CutCase{"mpeg2_open_gop.vob",
+                "mpeg2video",
+                {"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001", "-frames:v", "40",
+                 "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-flags", "+ildct+ilme", "-top", "1",
+                 "-f", "vob"},
+                2048,
+                17}),
+    [](const ::testing::TestParamInfo<CutCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '.' ? '_' : c;
       return name;
@@ -124,6 +212,70 @@ TEST_F(FramehostOnADamagedFile, AnalysesUpToTheDamageAndFails) {
   EXPECT_NE(corrupted_run.err.find(corrupted + ": frame "), std::string::npos) << corrupted_run.err;
 }
 
+// Streams that change on the way.
+class FramehostOnAChangingStream : public FfmpegClips {};
+
+// Files joined end to end whose frame size changes: the run stops at the
+// first frame of the new size, and writes nothing.
+TEST_F(FramehostOnAChangingStream, StopsWhereTheFrameSizeChanges) {
+  if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
+  const std::string first = MakeClip("first.ts", {"-f", "lavfi", "-i", "testsrc2=size=320x240",
+                                                  "-frames:v", "30", "-c:v", "mpeg2video"});
+  const std::string second = MakeClip("second.ts", {"-f", "lavfi", "-i", "testsrc2=size=352x288",
+                                                    "-frames:v", "30", "-c:v", "mpeg2video"});
+  const std::string joined = Path("joined.ts");
+  WriteFile(joined, ReadFile(first) + ReadFile(second));
+  const ProcessResult run =
+      Framehost({joined, "th=-1", "-o", Path("out.y4m"), "--stats", Path("stats")});
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string last_line = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  // The frame before the join is lost to the decoder, as ffmpeg loses it.
+  EXPECT_EQ(last_line, "framehost: " + joined +
+                           ": frame 29: the frame size changes from 320x240 to 352x288; framehost "
+                           "reads frames of one size (split the file where the size changes)\n");
+  EXPECT_EQ(ReportLines(run.err).find("frame=29 "), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.y4m")));
+  EXPECT_FALSE(std::filesystem::exists(Path("stats.json")));
+}
+
+// Frames whose times vary: forty frames over two seconds, of which the
+// file states a rate of 25 or, where it counts them, 20. The summary tells
+// the frames' own average; a y4m copy, whose header was written before the
+// times were known, must keep time or is refused.
+TEST_F(FramehostOnAChangingStream, TellsTheAverageOfAVaryingRate) {
+  if (const std::string why = MissingEncoder("libx264"); !why.empty()) GTEST_SKIP() << why;
+  const std::string told =
+      "the frame rate varied: 40 frames over 2.000 s, an average of 20.000 a second";
+  for (const std::string name : {"varying.mkv", "varying.ts", "varying.mp4"}) {
+    const std::string clip =
+        MakeClip(name, {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "40",
+                        "-vf", "setpts=N/25/TB+gte(N\\,20)*0.4/TB", "-fps_mode", "passthrough",
+                        "-c:v", "libx264", "-bf", "0"});
+    const ProcessResult analysed = Framehost({clip});
+    EXPECT_EQ(analysed.exit_status, 0) << analysed.err;
+    EXPECT_NE(analysed.err.find("40 frames processed, 0 reported (by cycle position 0:0 1:0 2:0 "
+                                "3:0 4:0); " +
+                                told + "\n"),
+              std::string::npos)
+        << analysed.err;
+
+    const std::string out = Path(name + ".y4m");
+    const ProcessResult copied = Framehost({clip, "--quiet", "-o", out});
+    if (name == "varying.mp4") {
+      // MP4 counts its frames, so the rate it states is their average.
+      EXPECT_EQ(copied.exit_status, 0) << copied.err;
+      EXPECT_EQ(ReadFile(out).substr(0, 25), "YUV4MPEG2 W64 H48 F20:1 I");
+    } else {
+      EXPECT_EQ(copied.exit_status, 1);
+      EXPECT_EQ(copied.err, "framehost: " + out + ": " + told +
+                                ", but the y4m header says 25:1, so the copy would not keep time; "
+                                "make the rate constant first (as ffmpeg -fps_mode cfr does) and "
+                                "read that\n");
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
+  }
+}
+
 class FramehostRefuses : public FfmpegClips {};
 
 TEST_F(FramehostRefuses, WhatItCannotReadAsAsked) {
@@ -143,14 +295,190 @@ TEST_F(FramehostRefuses, WhatItCannotReadAsAsked) {
        with_audio + ": there is no stream 5: the file has 2 (numbered from 0)"},
       {{audio_only}, audio_only + ": no video stream"},
       {{not_media}, not_media + ": Invalid data found when processing input"},
+      // FFmpeg's chatter while it probes is kept; its reason ends the line.
+      {{clips.not_media_named_mkv},
+       clips.not_media_named_mkv +
+           ": Invalid data found when processing input (EBML header parsing failed)"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = Framehost(c.args);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "framehost: " + c.message + "\n");
   }
+  // With --verbose, FFmpeg's lines come first.
+  const ProcessResult verbose = Framehost({clips.not_media_named_mkv, "--verbose"});
+  EXPECT_EQ(verbose.exit_status, 1);
+  EXPECT_NE(verbose.err.find("] EBML header parsing failed\n"), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("detected only with low score"), std::string::npos) << verbose.err;
   const ProcessResult converted = Framehost({with_audio, "--to-yv12", "--quiet"});
   EXPECT_EQ(converted.exit_status, 0) << converted.err;
+}
+
+// Cover art in a music file is a stream of one picture that libavformat
+// counts as video: it is not the video of the file.
+TEST_F(FramehostRefuses, CoverArtAsVideo) {
+  const struct {
+    std::string name;
+    std::string audio_encoder;
+  } music[] = {{"cover.mp3", "libmp3lame"}, {"cover.m4a", "aac"}};
+  for (const auto& file : music) {
+    if (const std::string why = MissingEncoder(file.audio_encoder) + MissingEncoder("mjpeg");
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    const std::string path = MakeClip(file.name, {"-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "sine",
+                                                  "-f",
+                                                  "lavfi",
+                                                  "-i",
+                                                  "testsrc2=size=64x48",
+                                                  "-map",
+                                                  "0:a",
+                                                  "-map",
+                                                  "1:v",
+                                                  "-frames:v",
+                                                  "1",
+                                                  "-t",
+                                                  "0.5",
+                                                  "-c:a",
+                                                  file.audio_encoder,
+                                                  "-c:v",
+                                                  "mjpeg",
+                                                  "-disposition:v:0",
+                                                  "attached_pic"});
+    const ProcessResult best = Framehost({path, "--to-yv12"});
+    EXPECT_EQ(best.exit_status, 1);
+    EXPECT_EQ(best.err, "framehost: " + path + ": no video stream\n");
+    const ProcessResult chosen = Framehost({path, "--to-yv12", "--stream", "1"});
+    EXPECT_EQ(chosen.exit_status, 1);
+    EXPECT_EQ(chosen.err,
+              "framehost: " + path + ": stream 1 is an attached picture (cover art), not video\n");
+  }
+  // Beside video, the video is read.
+  if (const std::string why = MissingEncoder("libx264"); !why.empty()) GTEST_SKIP() << why;
+  const std::string both = MakeClip("both.mp4", {"-f",
+                                                 "lavfi",
+                                                 "-i",
+                                                 "testsrc2=size=96x64:rate=25",
+                                                 "-i",
+                                                 Path("cover.m4a"),
+                                                 "-map",
+                                                 "1:v",
+                                                 "-map",
+                                                 "0:v",
+                                                 "-t",
+                                                 "0.4",
+                                                 "-c:v:0",
+                                                 "copy",
+                                                 "-c:v:1",
+                                                 "libx264",
+                                                 "-disposition:v:0",
+                                                 "attached_pic",
+                                                 "-disposition:v:1",
+                                                 "default"});
+  const ProcessResult run = Framehost({both});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.err.find(": 10 frames processed"), std::string::npos) << run.err;
+}
+
+// Somebody who opens what a playlist names: a server on the loopback
+// address that counts the connections made to it, and a FIFO that counts
+// the times it was opened for reading (an open waits for a writer, which
+// this gives it). Both stop when the object ends.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& fifo) : fifo_(fifo) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on the loopback address";
+    }
+    port_ = ntohs(address.sin_port);
+    EXPECT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+    watcher_ = std::thread([this] { Watch(); });
+  }
+  ~OpenWatch() {
+    stop_ = true;
+    watcher_.join();
+    close(listener_);
+  }
+
+  int port() const { return port_; }
+  int connections() const { return connections_; }
+  int fifo_opens() const { return fifo_opens_; }
+
+ private:
+  void Watch() {
+    while (!stop_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (poll(&waiting, 1, 10) > 0) {
+        const int connection = accept(listener_, nullptr, nullptr);
+        if (connection >= 0) {
+          ++connections_;
+          close(connection);
+        }
+      }
+      // Opening for writing without waiting succeeds only while a reader
+      // has the FIFO open, or waits in its open.
+      const int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ++fifo_opens_;
+        close(fd);
+      }
+    }
+  }
+
+  std::string fifo_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<int> fifo_opens_{0};
+  std::thread watcher_;
+};
+
+// A playlist names files and URLs that libavformat would open for it:
+// framehost opens none, and refuses the playlist in one line.
+TEST_F(FramehostRefuses, ToOpenWhatAFileNames) {
+  const OpenWatch watch(Path("segment.ts"));
+  const std::string url = "http://127.0.0.1:" + std::to_string(watch.port()) + "/segment.ts";
+  const std::string http = Path("http.m3u8");
+  const std::string local = Path("local.m3u8");
+  const std::string concat = Path("list.ffconcat");
+  const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\n";
+  WriteFile(http, playlist + url + "\n#EXT-X-ENDLIST\n");
+  WriteFile(local, playlist + Path("segment.ts") + "\n#EXT-X-ENDLIST\n");
+  WriteFile(concat, "ffconcat version 1.0\nfile segment.ts\n");
+  const struct {
+    std::string file;
+    std::string message;  // empty where FFmpeg's own reason is told
+  } cases[] = {
+      {http, "it names another file or URL to read, '" + url +
+                 "', as a playlist does; framehost reads only the file it is given, never one "
+                 "that a file names"},
+      {local, "it names another file or URL to read, '" + Path("segment.ts") +
+                  "', as a playlist does; framehost reads only the file it is given, never one "
+                  "that a file names"},
+      {concat, ""},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Framehost({c.file});
+    EXPECT_EQ(run.exit_status, 1) << c.file;
+    EXPECT_EQ(run.err.rfind("framehost: " + c.file + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.err, "framehost: " + c.file + ": " + c.message + "\n");
+    }
+  }
+  EXPECT_EQ(watch.connections(), 0);
+  EXPECT_EQ(watch.fifo_opens(), 0);
 }
 
 // Standard input may hold a video file as well as y4m.

@@ -15,7 +15,7 @@ namespace vorlith::testing {
 namespace {
 
 using host::PlaneBuffer;
-using media::Y4mError;
+using media::MediaError;
 using media::Y4mFrameBuffer;
 using media::Y4mReader;
 
@@ -31,16 +31,16 @@ void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 const std::string kHeader = "YUV4MPEG2 W8 H2\n";
 const std::string kFrame = "FRAME\n" + std::string(24, 'x');
 
-// The message of the Y4mError that reading all of `input` throws, or a
+// The message of the MediaError that reading all of `input` throws, or a
 // note that none was thrown.
 std::string ErrorFromReading(const std::string& input) {
   TempFile file(input);
   try {
     Y4mReader reader(file.fd(), "clip.y4m");
-    const Y4mFrameBuffer frame(reader.header());
+    const Y4mFrameBuffer frame(reader.format());
     while (reader.ReadFrame(frame.planes(), nullptr)) {
     }
-  } catch (const Y4mError& e) {
+  } catch (const MediaError& e) {
     return e.what();
   }
   return "(no error)";
@@ -145,7 +145,7 @@ TEST(Y4mReadFailure, NamesTheInputAndTheSystemError) {
   try {
     Y4mReader reader(directory, "stdin");
     ADD_FAILURE() << "no error";
-  } catch (const Y4mError& e) {
+  } catch (const MediaError& e) {
     EXPECT_STREQ(e.what(), "stdin: read failed: Is a directory");
   }
   close(directory);
@@ -155,7 +155,7 @@ TEST(Y4mReadFailure, NamesTheInputAndTheSystemError) {
 TEST(Y4mReadFrame, RefusesPlanesOfTheWrongSize) {
   TempFile file(kHeader + kFrame);
   Y4mReader reader(file.fd(), "clip.y4m");
-  const Y4mFrameBuffer frame(reader.header());
+  const Y4mFrameBuffer frame(reader.format());
   PlaneBuffer planes[3] = {frame.plane(0), frame.plane(1), frame.plane(2)};
   planes[1].height = 2;
   EXPECT_THROW(reader.ReadFrame(planes, nullptr), std::invalid_argument);

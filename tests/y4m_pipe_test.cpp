@@ -17,7 +17,7 @@
 namespace vorlith::testing {
 namespace {
 
-using media::Y4mError;
+using media::MediaError;
 using media::Y4mFrameBuffer;
 using media::Y4mReader;
 using media::Y4mWriter;
@@ -34,13 +34,13 @@ Delivered ReadEverything(int fd) {
   Delivered delivered;
   try {
     Y4mReader reader(fd, "stdin");
-    const Y4mFrameBuffer frame(reader.header(), 5);
-    std::string parameters;
-    while (reader.ReadFrame(frame.planes(), &parameters)) {
-      delivered.parameters.push_back(parameters);
+    const Y4mFrameBuffer frame(reader.format(), 5);
+    media::FrameInfo info;
+    while (reader.ReadFrame(frame.planes(), &info)) {
+      delivered.parameters.push_back(info.parameters);
       delivered.planes.push_back(PlaneBytes(frame.planes()));
     }
-  } catch (const Y4mError& e) {
+  } catch (const MediaError& e) {
     delivered.error = e.what();
   }
   return delivered;
@@ -68,15 +68,15 @@ TEST(Y4mPipe, InterruptedShortWritesLoseNoByte) {
   const TestStream stream = MakeTestStream("YUV4MPEG2 W1920 H1080 C420jpeg", {"", " Ib", ""});
   TempFile input(stream.bytes);
   Y4mReader reader(input.fd(), "in.y4m");
-  const Y4mFrameBuffer frame(reader.header(), 32);
+  const Y4mFrameBuffer frame(reader.format(), 32);
 
   const InterruptingSignal signal;
   InterruptingDrain drain;
   {
     Y4mWriter writer(drain.write_fd(), "stdout", reader.header());
-    std::string parameters;
-    while (reader.ReadFrame(frame.planes(), &parameters))
-      writer.WriteFrame(frame.views(), parameters);
+    media::FrameInfo info;
+    while (reader.ReadFrame(frame.planes(), &info))
+      writer.WriteFrame(frame.views(), info.parameters);
   }
   EXPECT_TRUE(drain.Finish() == stream.bytes);
 }
@@ -88,12 +88,12 @@ TEST(Y4mWriteFailure, BrokenPipeNamesTheOutputAndStaysFailed) {
   ASSERT_EQ(pipe(ends), 0);
   Y4mWriter writer(ends[1], "stdout", stream.header);
   close(ends[0]);
-  const Y4mFrameBuffer frame(stream.header);
+  const Y4mFrameBuffer frame(stream.header.format);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       writer.WriteFrame(frame.views(), "");
       ADD_FAILURE() << "no error on attempt " << attempt;
-    } catch (const Y4mError& e) {
+    } catch (const MediaError& e) {
       EXPECT_STREQ(e.what(), "stdout: write failed: Broken pipe");
     }
   }
@@ -106,7 +106,7 @@ TEST(Y4mWriteFailure, FullDeviceNamesTheOutput) {
   try {
     Y4mWriter writer(full, "out.y4m", MakeTestStream("YUV4MPEG2 W4 H2", {}).header);
     ADD_FAILURE() << "no error";
-  } catch (const Y4mError& e) {
+  } catch (const MediaError& e) {
     EXPECT_STREQ(e.what(), "out.y4m: write failed: No space left on device");
   }
   close(full);

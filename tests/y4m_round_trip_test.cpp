@@ -41,22 +41,22 @@ TEST_P(RoundTripTest, ReadsEveryByteInPlaceAndWritesTheInputBack) {
   Y4mReader reader(input.fd(), "in.y4m");
   EXPECT_EQ(reader.header().line, c.header_line);
   Y4mWriter writer(output.fd(), "out.y4m", reader.header());
-  const Y4mFrameBuffer frame(reader.header(), c.row_padding);
+  const Y4mFrameBuffer frame(reader.format(), c.row_padding);
   const BottomUpPlanes flipped(frame.planes());
   const PlaneBuffer* planes = c.bottom_up ? flipped.planes : frame.planes();
   const host::PlaneView written[] = {host::ViewOf(planes[0]), host::ViewOf(planes[1]),
                                      host::ViewOf(planes[2])};
 
-  std::string parameters;
+  media::FrameInfo info;
   for (std::size_t f = 0; f < stream.frame_planes.size(); ++f) {
-    ASSERT_TRUE(reader.ReadFrame(planes, &parameters)) << "frame " << f;
+    ASSERT_TRUE(reader.ReadFrame(planes, &info)) << "frame " << f;
     EXPECT_EQ(reader.frames_read(), static_cast<std::int64_t>(f + 1));
-    EXPECT_EQ(parameters, stream.frame_parameters[f]);
+    EXPECT_EQ(info.parameters, stream.frame_parameters[f]);
     EXPECT_EQ(PlaneBytes(planes), stream.frame_planes[f]) << "frame " << f;
-    writer.WriteFrame(written, parameters);
+    writer.WriteFrame(written, info.parameters);
   }
-  EXPECT_FALSE(reader.ReadFrame(planes, &parameters));
-  EXPECT_FALSE(reader.ReadFrame(planes, &parameters));
+  EXPECT_FALSE(reader.ReadFrame(planes, &info));
+  EXPECT_FALSE(reader.ReadFrame(planes, &info));
   EXPECT_TRUE(output.Contents() == stream.bytes);
 }
 
@@ -79,7 +79,7 @@ TEST(Y4mWriter, RefusesParametersThatWouldBreakTheStream) {
   const TestStream stream = MakeTestStream("YUV4MPEG2 W4 H2", {""});
   TempFile output;
   Y4mWriter writer(output.fd(), "out.y4m", stream.header);
-  const Y4mFrameBuffer frame(stream.header);
+  const Y4mFrameBuffer frame(stream.header.format);
   EXPECT_THROW(writer.WriteFrame(frame.views(), "Ib"), std::invalid_argument);
   EXPECT_THROW(writer.WriteFrame(frame.views(), " Ib\nFRAME"), std::invalid_argument);
   EXPECT_EQ(output.Contents(), "YUV4MPEG2 W4 H2\n");

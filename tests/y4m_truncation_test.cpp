@@ -13,7 +13,7 @@
 namespace vorlith::testing {
 namespace {
 
-using media::Y4mError;
+using media::MediaError;
 using media::Y4mFrameBuffer;
 using media::Y4mReader;
 
@@ -34,12 +34,12 @@ TEST_P(TruncationTest, DeliversEarlierFramesThenNamesFrameAndMissingBytes) {
   const TestStream whole = MakeTestStream(c.header_line, {"", " Ib", ""});
   // The first two frames, then the third (whose FRAME line is "FRAME\n") cut short.
   const std::size_t third_frame_start =
-      whole.bytes.size() - static_cast<std::size_t>(whole.header.FrameBytes()) - 6;
+      whole.bytes.size() - static_cast<std::size_t>(whole.header.format.FrameBytes()) - 6;
   TempFile input(whole.bytes.substr(0, third_frame_start) + c.last_frame_line +
                  whole.frame_planes[2].substr(0, static_cast<std::size_t>(c.last_frame_bytes)));
 
   Y4mReader reader(input.fd(), "in.y4m");
-  const Y4mFrameBuffer frame(reader.header());
+  const Y4mFrameBuffer frame(reader.format());
   for (int f = 0; f < 2; ++f) {
     ASSERT_TRUE(reader.ReadFrame(frame.planes(), nullptr));
     EXPECT_EQ(PlaneBytes(frame.planes()), whole.frame_planes[f]);
@@ -49,7 +49,7 @@ TEST_P(TruncationTest, DeliversEarlierFramesThenNamesFrameAndMissingBytes) {
     try {
       reader.ReadFrame(frame.planes(), nullptr);
       ADD_FAILURE() << "no error on attempt " << attempt;
-    } catch (const Y4mError& e) {
+    } catch (const MediaError& e) {
       EXPECT_EQ(e.what(), c.message);
     }
   }

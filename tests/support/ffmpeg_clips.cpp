@@ -17,17 +17,24 @@
 namespace vorlith::testing {
 namespace {
 
-// The ffmpeg program's path, found on PATH, or empty.
+// A program's path, found on PATH, or empty.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path ? path : "");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::string();
+}
+
 const std::string& FfmpegProgram() {
-  static const std::string program = [] {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-      const std::string candidate = directory + "/ffmpeg";
-      if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::string();
-  }();
+  static const std::string program = FindProgram("ffmpeg");
+  return program;
+}
+
+const std::string& X264Program() {
+  static const std::string program = FindProgram("x264");
   return program;
 }
 
@@ -60,6 +67,21 @@ std::string FfmpegClips::MakeClip(const std::string& name, const std::vector<std
   return Path(name);
 }
 
+std::string FfmpegClips::MissingX264() {
+  return X264Program().empty() ? "the x264 program is not installed (Debian: x264)" : "";
+}
+
+std::string FfmpegClips::MakeClipWithX264(const std::string& name,
+                                          const std::vector<std::string>& args,
+                                          const std::string& input) {
+  std::vector<std::string> command = {X264Program(), "--quiet"};
+  command.insert(command.end(), args.begin(), args.end());
+  command.insert(command.end(), {"-o", Path(name), input});
+  const ProcessResult made = RunProcess(command);
+  EXPECT_EQ(made.exit_status, 0) << "making " << name << ": " << made.err;
+  return Path(name);
+}
+
 FfmpegClips::UnreadableClips FfmpegClips::MakeUnreadableClips() {
   UnreadableClips clips;
   clips.yuv422_with_audio =
@@ -69,6 +91,10 @@ FfmpegClips::UnreadableClips FfmpegClips::MakeUnreadableClips() {
   clips.audio_only = MakeClip("audio.wav", {"-f", "lavfi", "-i", "sine", "-t", "0.1"});
   clips.not_media = Path("notes.txt");
   WriteFile(clips.not_media, "not a video, only words\n");
+  clips.not_media_named_mkv = Path("notes.mkv");
+  std::string words;
+  for (int i = 0; i < 500; ++i) words += "not a video, only words\n";
+  WriteFile(clips.not_media_named_mkv, words);
   return clips;
 }
 
@@ -91,7 +117,7 @@ DecodedClip FfmpegClips::DecodeWithFfmpeg(const std::string& path,
   if (fd < 0) return clip;
   media::Y4mReader reader(fd, y4m);
   clip.header_line = reader.header().line;
-  media::Y4mFrameBuffer frame(reader.header());
+  media::Y4mFrameBuffer frame(reader.format());
   while (reader.ReadFrame(frame.planes(), nullptr))
     clip.frames.push_back(PlaneBytes(frame.planes()));
   close(fd);

@@ -31,13 +31,21 @@ class FfmpegClips : public ::testing::Test {
   // Runs `ffmpeg -v error -y ARGS... FILE` to make Path(name); fails the
   // test when it does not succeed.
   std::string MakeClip(const std::string& name, const std::vector<std::string>& args);
+  // Why the x264 program cannot be run, or empty when it can.
+  static std::string MissingX264();
+  // Runs `x264 --quiet ARGS... -o FILE INPUT` to make Path(name) from the
+  // y4m file `input`; fails the test when it does not succeed.
+  std::string MakeClipWithX264(const std::string& name, const std::vector<std::string>& args,
+                               const std::string& input);
   // Files that a reader must refuse unless asked otherwise: a 4:2:2 video
-  // stream (index 0) beside an audio stream, audio alone, and words. Needs
-  // the ffv1 encoder.
+  // stream (index 0) beside an audio stream, audio alone, and words, also
+  // in a file named as Matroska, which FFmpeg's probe takes for one and
+  // complains about. Needs the ffv1 encoder.
   struct UnreadableClips {
     std::string yuv422_with_audio;
     std::string audio_only;
     std::string not_media;
+    std::string not_media_named_mkv;
   };
   UnreadableClips MakeUnreadableClips();
   // `ffmpeg -i PATH ARGS... -f yuv4mpegpipe PATH.ffmpeg.y4m`; its path.

@@ -30,8 +30,8 @@ TestStream MakeTestStream(std::string_view header_line, std::vector<std::string>
   for (std::size_t f = 0; f < frame_parameters.size(); ++f) {
     std::string planes;
     for (int p = 0; p < host::kPlaneCount; ++p) {
-      for (std::int32_t r = 0; r < stream.header.PlaneHeight(p); ++r) {
-        for (std::int32_t c = 0; c < stream.header.PlaneWidth(p); ++c) {
+      for (std::int32_t r = 0; r < stream.header.format.PlaneHeight(p); ++r) {
+        for (std::int32_t c = 0; c < stream.header.format.PlaneWidth(p); ++c) {
           planes += static_cast<char>(SampleAt(f, p, r, c));
         }
       }

@@ -20,7 +20,7 @@ std::vector<LumaPicture> ReadLumaPictures(const std::string& path) {
   std::vector<LumaPicture> pictures;
   try {
     media::Y4mReader reader(fd, path);
-    const media::Y4mHeader& header = reader.header();
+    const media::StreamFormat& header = reader.format();
     std::vector<std::uint8_t> chroma[2];
     for (;;) {
       LumaPicture picture{header.width, header.height,
@@ -35,8 +35,7 @@ std::vector<LumaPicture> ReadLumaPictures(const std::string& path) {
         planes[plane] = {bytes.data(), header.PlaneWidth(plane), header.PlaneWidth(plane),
                          header.PlaneHeight(plane)};
       }
-      std::string parameters;
-      if (!reader.ReadFrame(planes, &parameters)) break;
+      if (!reader.ReadFrame(planes, nullptr)) break;
       pictures.push_back(std::move(picture));
     }
   } catch (...) {

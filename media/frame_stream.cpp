@@ -1,0 +1,37 @@
+#include "frame_stream.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vorlith::media {
+
+std::optional<double> Timing::average_rate() const {
+  if (frames <= 0 || seconds <= 0) return std::nullopt;
+  return static_cast<double>(frames) / seconds;
+}
+
+bool Timing::Departs(const std::optional<Ratio>& rate) const {
+  const std::optional<double> average = average_rate();
+  if (!average) return false;
+  if (!rate) return true;
+  const double stated = static_cast<double>(rate->numerator) / rate->denominator;
+  return std::abs(*average - stated) > 0.01 * stated;
+}
+
+std::string Timing::Describe() const {
+  std::string text = "the frame rate varied";
+  if (const std::optional<double> average = average_rate()) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, ": %lld frames over %.3f s, an average of %.3f a second",
+                  static_cast<long long>(frames), seconds, *average);
+    text += numbers;
+  }
+  return text;
+}
+
+std::string RateText(const std::optional<Ratio>& rate) {
+  if (!rate) return "unknown";
+  return std::to_string(rate->numerator) + ":" + std::to_string(rate->denominator);
+}
+
+}  // namespace vorlith::media
