@@ -26,6 +26,9 @@ constexpr std::int64_t kCutShare = 4;  // a quarter of the blocks
 constexpr std::int64_t kLeastMotion = 3;
 constexpr std::int64_t kMotionPerMille = 1;
 constexpr std::int64_t kRepeatRatio = 8;  // the moving field moved this many times the other
+// Below this many thousandths of the blocks moved, a woven frame's combing
+// may not show.
+constexpr std::int64_t kFaintPerMille = 20;
 // Shares of 255 moved blocks.
 constexpr int kSurelyCombedShare = 64;
 constexpr int kCombedShare = 28;
@@ -44,6 +47,9 @@ constexpr std::int64_t kMixedCost = 3;
 // lean to the segment's field order, and a combed one whose weaves lean the
 // other way.
 constexpr std::int64_t kLeaningCleanCost = 1;
+// A clean frame in interlaced video that moved too little for its combing
+// to show.
+constexpr std::int64_t kFaintCleanCost = 2;
 constexpr std::int64_t kOpposedLeanCost = 2;
 constexpr std::int64_t kChangeCost = 20;
 constexpr std::int64_t kLeastStillSegment = 5;
@@ -190,6 +196,7 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
     return judgement;
   }
   judgement.repeated_field = least * kRepeatRatio <= most;
+  judgement.faint = most * 1000 < kFaintPerMille * FrameRecord::kMovedWhole;
   // The moved blocks are at least those of the field that moved most.
   const bool enough_combed = record.combed * most >= 255 * least_telling;
   judgement.look =
@@ -253,7 +260,9 @@ std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judg
       return repeat + (agrees || judgement.lean == FieldLean::kNone ? 0 : kOpposedLeanCost);
     }
     // Only pulldown repeats a field, which leans as a woven frame does.
-    return agrees && !judgement.repeated_field ? kLeaningCleanCost : kMismatchCost;
+    if (judgement.repeated_field) return kMismatchCost;
+    if (agrees) return kLeaningCleanCost;
+    return judgement.faint ? kFaintCleanCost : kMismatchCost;
   }
   return TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement);
 }
@@ -498,11 +507,16 @@ bool PredictsWoven(const CadenceSegment& segment, std::int64_t frame) {
 std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
                               const std::vector<FrameJudgement>& judgements) {
   const auto frames = static_cast<std::int64_t>(judgements.size());
-  // Held where the evidence saw nothing move (not the first frame).
+  // Where the evidence saw nothing move (not the first frame).
   const auto still = [&](std::int64_t f) {
-    return f < frames && judgements[static_cast<std::size_t>(f)].measured &&
+    return f >= 0 && f < frames && judgements[static_cast<std::size_t>(f)].measured &&
            judgements[static_cast<std::size_t>(f)].look == FrameLook::kStill;
   };
+  // A picture is held where a frame did not move, nor the frame at its
+  // place in the cycle before or after it: pictures held for two film
+  // frames, or a freeze, do that cycle after cycle, while slow motion that
+  // moves too little to see leaves still frames anywhere.
+  const auto held_at = [&](std::int64_t f) { return still(f) && (still(f - 5) || still(f + 5)); };
   std::vector<bool> woven(judgements.size(), false);
   for (const CadenceSegment& segment : segments) {
     for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last && f < frames;
@@ -510,7 +524,7 @@ std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
       if (!PredictsWoven(segment, f)) continue;
       const bool first_of_pair = f % 5 == segment.woven_position;
       const bool held =
-          segment.kind == CadenceKind::kTelecine && (first_of_pair ? still(f) : still(f + 1));
+          segment.kind == CadenceKind::kTelecine && held_at(first_of_pair ? f : f + 1);
       woven[static_cast<std::size_t>(f)] = !held;
     }
   }

@@ -61,7 +61,7 @@ enum class FieldLean : std::uint8_t { kNone, kTopFirst, kBottomFirst };
 struct FrameJudgement {
   constexpr FrameJudgement(FrameLook look = FrameLook::kClean, bool repeated_field = false,
                            bool measured = false, FieldLean lean = FieldLean::kNone)
-      : look(look), repeated_field(repeated_field), measured(measured), lean(lean) {}
+      : look(look), repeated_field(repeated_field), measured(measured), lean(lean), faint(false) {}
 
   FrameLook look : 2;
   // One field unchanged while the other moved.
@@ -70,6 +70,8 @@ struct FrameJudgement {
   // repeated, and a clean frame may not have moved at all.
   bool measured : 1;
   FieldLean lean : 2;
+  // Moved in so few blocks that a woven frame's combing may not show.
+  bool faint : 1;
 
   friend bool operator==(const FrameJudgement&, const FrameJudgement&) = default;
 };
@@ -141,7 +143,9 @@ std::vector<FrameJudgement> JudgeFrames(const FrameRecords& records, std::int64_
 // pair combs (animation on twos) or none does (slow motion). Interlaced
 // video is split by field order: a frame whose combing is too faint to
 // count, as small motion is at 1080 lines, but whose weaves lean to the
-// segment's field order costs 1; a combed one leaning the other way 2.
+// segment's field order costs 1, one that moved in under 2% of the blocks,
+// too few for its combing to show, 2, and a combed one leaning the other
+// way 2.
 //
 // A stretch of at least 5 still frames takes the segment around it when the
 // frames on both sides belong to one, or the one beside it at the clip's
@@ -166,11 +170,16 @@ std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std
 bool PredictsWoven(const CadenceSegment& segment, std::int64_t frame);
 
 // Whether each judged frame weaves two pictures, as its segment predicts
-// it, and where the picture was held, as in animation on twos, as the
-// evidence shows (a measured frame that did not move): a telecine frame on the first woven position
-// weaves the film frames that the frame before it and the frame after it show, so it weaves one
-// picture when it did not move; the frame on the second position weaves the film frames that it and
-// the frame after it show, so it weaves one picture when the frame after it did not move.
+// it, and where the picture was held, as in animation on twos or a freeze,
+// as the evidence shows. A telecine frame on the first woven position
+// weaves the film frames that the frame before it and the frame after it
+// show, so it weaves one picture when it did not move; the frame on the
+// second position weaves the film frames that it and the frame after it
+// show, so it weaves one picture when the frame after it did not move.
+// Held pictures leave a frame that did not move at one place cycle after
+// cycle, slow motion that moves too little to see at any place: so a
+// measured frame that did not move shows a held picture only where the
+// frame at its place in the cycle before or after it did not move either.
 std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
                               const std::vector<FrameJudgement>& judgements);
 

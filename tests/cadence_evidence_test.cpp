@@ -38,6 +38,7 @@ constexpr FrameGeometry kGeometry{5310, 5400};
 //   l  clean, as a progressive picture that moves up: both fields moved,
 //      nothing combs, the weaves lean as a woven frame's do
 //   k  clean: 6 blocks moved and 2 comb, by chance
+//   q  clean, faint: 40 blocks moved, nothing combs, no lean
 //   n  codec noise: 2 blocks moved
 //   s  still: nothing moved
 // Woven frames lean `lean` of 127 towards the top field first; the first
@@ -73,6 +74,10 @@ FrameRecord RecordOf(char c, int lean) {
     case 'k':
       e.top_moved = e.bottom_moved = e.moved = 6;
       e.combed = 2;
+      blocks = 0;
+      break;
+    case 'q':
+      e.top_moved = e.bottom_moved = e.moved = 40;
       blocks = 0;
       break;
     case 'n':
@@ -205,8 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
             {{0, 19, kTelecine, 2, kTop}, {20, 25, kStill, 0}, {26, 45, kTelecine, 1, kTop}}},
         // Interlaced video whose small motion combs too faintly to count
         // in most frames, as at 1080 lines: the weaves lean one way.
+        EvidenceCase{"faintly_combed_interlaced_video",
+                     Repeat("ffWff", 6),
+                     40,
+                     {{0, 29, kInterlaced, 0, kTop}}},
+        // Interlaced video where almost nothing moves: most frames show
+        // too little to comb. Progressive video that moves as little stays
+        // progressive.
         EvidenceCase{
-            "faint_interlaced_video", Repeat("ffWff", 6), 40, {{0, 29, kInterlaced, 0, kTop}}},
+            "faint_interlaced_video", Repeat("qqWqq", 6), 40, {{0, 29, kInterlaced, 0, kTop}}},
+        EvidenceCase{"faint_progressive_video", Repeat("qqqqq", 6), 40, {{0, 29, kProgressive, 0}}},
         // Progressive pictures moving up lean as woven ones do, but none
         // combs.
         EvidenceCase{"progressive_moving_up", Repeat("lllll", 6), 40, {{0, 29, kProgressive, 0}}},
@@ -244,6 +257,8 @@ TEST(EvidenceSegments, WeaveWhatTheEvidenceShowsWoven) {
       // Held the other way: the first of the pair did not move.
       {Repeat("scsWr", 3), Repeat("...#.", 3)},
       {Repeat("WWsWW", 3), Repeat("#####", 3)},
+      // Slow motion that moved too little to see once: no picture is held.
+      {kFilm + "ccsWr" + kFilm, Repeat("..##.", 3)},
   };
   for (const auto& c : cases) {
     const FrameRecords records = Records(c.pattern);
