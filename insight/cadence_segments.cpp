@@ -29,6 +29,10 @@ constexpr std::int64_t kRepeatRatio = 8;  // the moving field moved this many ti
 // Below this many thousandths of the blocks moved, a woven frame's combing
 // may not show.
 constexpr std::int64_t kFaintPerMille = 20;
+// Codec noise in a still picture: at most this many frames that moved
+// faintly, between at least this many still frames on either side.
+constexpr std::size_t kLongestNoise = 2;
+constexpr std::size_t kQuietAround = 3;
 // Shares of 255 moved blocks.
 constexpr int kSurelyCombedShare = 64;
 constexpr int kCombedShare = 28;
@@ -206,6 +210,38 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
   if (record.field_order >= kLeanShare) judgement.lean = FieldLean::kTopFirst;
   if (record.field_order <= -kLeanShare) judgement.lean = FieldLean::kBottomFirst;
   return judgement;
+}
+
+// Where a coder starts a new group of pictures it requantises a still
+// picture, and the detailed blocks of the frame or two that follow change a
+// little. Those frames moved faintly between still stretches of at least
+// kQuietAround frames (or the clip's ends), and are still.
+void QuietCodecNoise(std::vector<FrameJudgement>& judgements) {
+  const std::size_t frames = judgements.size();
+  const auto is_still = [&](std::size_t f) { return judgements[f].look == FrameLook::kStill; };
+  std::size_t still_before = 0;
+  bool from_start = true;
+  for (std::size_t f = 0; f < frames;) {
+    if (is_still(f)) {
+      ++still_before;
+      ++f;
+      continue;
+    }
+    std::size_t end = f;
+    while (end < frames && !is_still(end) && judgements[end].measured && judgements[end].faint &&
+           end - f < kLongestNoise) {
+      ++end;
+    }
+    std::size_t still_after = 0;
+    while (end + still_after < frames && is_still(end + still_after)) ++still_after;
+    const bool quiet_before = from_start || still_before >= kQuietAround;
+    const bool quiet_after = end + still_after == frames || still_after >= kQuietAround;
+    const bool noise = end > f && (end == frames || is_still(end)) && quiet_before && quiet_after;
+    for (std::size_t g = f; noise && g < end; ++g) judgements[g] = {FrameLook::kStill, false, true};
+    from_start = false;
+    still_before = 0;
+    f = noise ? end : f + 1;
+  }
 }
 
 // What a state makes of a frame at `position` in its cycle that shows
@@ -451,6 +487,7 @@ std::vector<FrameJudgement> JudgeFrames(const FrameRecords& table, std::int64_t 
       (evidence || records.size() == 1)) {
     judgements[0].look = FrameLook::kStill;
   }
+  QuietCodecNoise(judgements);
   return judgements;
 }
 

@@ -91,7 +91,10 @@ struct FrameGeometry {
 // ReportTally).
 //
 // A measured frame is still when neither field moved in a thousandth of the
-// evidence blocks (and 3): fewer are a stray block of codec noise. A frame
+// evidence blocks (and 3): fewer are a stray block of codec noise; so are
+// one or two frames that moved in under 2% of the blocks between still
+// stretches of at least 3 frames (or the clip's ends), where a coder's new
+// group of pictures requantised a still picture. A frame
 // one of whose fields moved, and the other in at most an eighth of as many
 // blocks, repeats the other field. A measured frame that moved is combed
 // when at least 28 of every 255 moved blocks comb (the evidence's own test,

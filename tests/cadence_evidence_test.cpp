@@ -40,6 +40,9 @@ constexpr FrameGeometry kGeometry{5310, 5400};
 //   k  clean: 6 blocks moved and 2 comb, by chance
 //   q  clean, faint: 40 blocks moved, nothing combs, no lean
 //   n  codec noise: 2 blocks moved
+//   g  codec noise where a new group of pictures requantises a detailed
+//      still picture: 20 blocks moved, half of them comb (fine detail that
+//      combs by itself)
 //   s  still: nothing moved
 // Woven frames lean `lean` of 127 towards the top field first; the first
 // frame is never measured.
@@ -78,7 +81,10 @@ FrameRecord RecordOf(char c, int lean) {
       break;
     case 'q':
       e.top_moved = e.bottom_moved = e.moved = 40;
-      blocks = 0;
+      break;
+    case 'g':
+      e.top_moved = e.bottom_moved = e.moved = 20;
+      e.combed = 10;
       break;
     case 'n':
       e.top_moved = e.bottom_moved = e.moved = 2;
@@ -228,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                      Repeat("WWWWW", 6) + Repeat("BBBBB", 6),
                      40,
                      {{0, 29, kInterlaced, 0, kTop}, {30, 59, kInterlaced, 0, kBottom}}},
+        // Faint motion that lasts is no codec noise (and the pause before
+        // it, at the clip's start, takes its cadence).
+        EvidenceCase{"faint_motion_after_a_pause",
+                     "ssssssssss" + Repeat("qqqqq", 4),
+                     40,
+                     {{0, 29, kProgressive, 0}}},
         // A freeze frame with codec noise inside film takes the cadence.
         EvidenceCase{"a_noisy_freeze_inside_film",
                      Repeat(kFilm, 4) + "ssnssssnss" + Repeat(kFilm, 4),
@@ -309,8 +321,8 @@ TEST(EvidenceJudgement, TakesCombingAgainstWhatMoved) {
 // noise moves a stray block now and then, three frames of it, or one frame
 // alone, before which nothing moved.
 TEST(EvidenceSegments, OnePictureIsStill) {
-  for (const std::string& pattern :
-       {Repeat("ssssssnsss", 4), std::string("sss"), std::string("c")}) {
+  for (const std::string& pattern : {Repeat("ssssssnsss", 4), "sgq" + Repeat("ssssssssssgq", 4),
+                                     std::string("sss"), std::string("c")}) {
     const FrameRecords records = Records(pattern);
     EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, records.size() - 1, kStill, 0}}))
         << pattern;
