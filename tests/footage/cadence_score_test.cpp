@@ -178,6 +178,25 @@ TEST(CadenceScore, TakesWovenFramesFromTheCsvColumnOverTheSegments) {
   EXPECT_DOUBLE_EQ(score.woven_accuracy, 8.0 / 20);
 }
 
+// The black frames that end a fade weave two pictures that look alike:
+// woven or not, framehost and idet are both right on them.
+TEST(CadenceScore, CountsEitherVerdictRightOnATrulyStillWovenFrame) {
+  std::vector<TruthRow> truth = FilmThenVideo();
+  for (int f = 15; f < 20; ++f) truth[f].still = true;
+  const auto woven = [&](std::vector<bool> said) {
+    return ScoreCase(truth,
+                     {20, {Telecine(0, 9, 2), Other(10, 19, "interlaced", "top")}, said, false},
+                     said)
+        .woven_accuracy;
+  };
+  std::vector<bool> film_only(20, false);
+  film_only[2] = film_only[3] = film_only[7] = film_only[8] = true;
+  std::vector<bool> film_and_moving_video = film_only;
+  for (int f = 10; f < 15; ++f) film_and_moving_video[f] = true;
+  EXPECT_DOUBLE_EQ(woven(film_only), 15.0 / 20);
+  EXPECT_DOUBLE_EQ(woven(film_and_moving_video), 1);
+}
+
 TEST(CadenceScore, TellsWhetherSoftTelecineWasTold) {
   std::vector<TruthRow> truth;
   for (int f = 0; f < 10; ++f) {

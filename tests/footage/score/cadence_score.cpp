@@ -187,12 +187,15 @@ CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& a
   const std::vector<const Segment*> of = SegmentOfFrames(answer.segments, frames);
   ScoreLabels(truth, of, score);
 
+  // A truly still frame that weaves two pictures weaves two that look
+  // alike (the black frames of a fade): no verdict on it can be wrong.
   std::int64_t woven_right = 0, idet_right = 0;
   for (std::int64_t f = 0; f < frames; ++f) {
     const bool woven = truth[f].woven();
+    const bool either = truth[f].still;
     const bool said = answer.woven ? (*answer.woven)[f] : SegmentWeaves(of[f], f);
-    woven_right += said == woven;
-    idet_right += idet_woven[f] == woven;
+    woven_right += either || said == woven;
+    idet_right += either || idet_woven[f] == woven;
   }
   score.woven_accuracy = Fraction(woven_right, frames);
   score.idet_woven_accuracy = Fraction(idet_right, frames);
