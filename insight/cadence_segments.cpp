@@ -196,6 +196,7 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
     return judgement;
   }
   if (IsCut(records, f)) {
+    judgement.cut = true;
     judgement.look = reported_combed ? FrameLook::kCombed : FrameLook::kClean;
     return judgement;
   }
@@ -214,9 +215,10 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
 
 // Where a coder starts a new group of pictures it requantises a still
 // picture, and the detailed blocks of the frame or two that follow change a
-// little. Those frames moved faintly between still stretches of at least
-// kQuietAround frames (or the clip's ends), and are still.
-void QuietCodecNoise(std::vector<FrameJudgement>& judgements) {
+// little; so do the first frames after a cut to a still picture. Those
+// frames moved faintly between still stretches of at least kQuietAround
+// frames (or the clip's ends, or a cut before them), and are still.
+void QuietCodecNoise(const RunRecords& records, std::vector<FrameJudgement>& judgements) {
   const std::size_t frames = judgements.size();
   const auto is_still = [&](std::size_t f) { return judgements[f].look == FrameLook::kStill; };
   std::size_t still_before = 0;
@@ -234,7 +236,8 @@ void QuietCodecNoise(std::vector<FrameJudgement>& judgements) {
     }
     std::size_t still_after = 0;
     while (end + still_after < frames && is_still(end + still_after)) ++still_after;
-    const bool quiet_before = from_start || still_before >= kQuietAround;
+    const bool after_cut = f >= 2 && judgements[f - 1].measured && IsCut(records, f - 1);
+    const bool quiet_before = from_start || still_before >= kQuietAround || after_cut;
     const bool quiet_after = end + still_after == frames || still_after >= kQuietAround;
     const bool noise = end > f && (end == frames || is_still(end)) && quiet_before && quiet_after;
     for (std::size_t g = f; noise && g < end; ++g) judgements[g] = {FrameLook::kStill, false, true};
@@ -487,7 +490,7 @@ std::vector<FrameJudgement> JudgeFrames(const FrameRecords& table, std::int64_t 
       (evidence || records.size() == 1)) {
     judgements[0].look = FrameLook::kStill;
   }
-  QuietCodecNoise(judgements);
+  QuietCodecNoise(records, judgements);
   return judgements;
 }
 
@@ -555,6 +558,27 @@ std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
   // moves too little to see leaves still frames anywhere.
   const auto held_at = [&](std::int64_t f) { return still(f) && (still(f - 5) || still(f + 5)); };
   std::vector<bool> woven(judgements.size(), false);
+  // A long still stretch in interlaced video holds the picture of the frame
+  // before it (a title card, a freeze). Where that frame cut to a new
+  // picture without combing, both its fields show one picture, and so does
+  // the stretch; any other frame before it (a woven freeze, the last steps
+  // of a fade) weaves, and the stretch repeats its two fields.
+  const auto hold_pictures = [&](const CadenceSegment& segment) {
+    for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last;) {
+      std::int64_t end = f;
+      while (end <= segment.last && still(end)) ++end;
+      const std::int64_t before = f - 1;
+      const bool clean_cut_before =
+          before < 0 || (judgements[static_cast<std::size_t>(before)].cut &&
+                         judgements[static_cast<std::size_t>(before)].look != FrameLook::kCombed);
+      if (end - f >= kLeastStillSegment && clean_cut_before) {
+        for (std::int64_t g = std::max(before, segment.first); g < end; ++g) {
+          woven[static_cast<std::size_t>(g)] = false;
+        }
+      }
+      f = std::max(end, f + 1);
+    }
+  };
   for (const CadenceSegment& segment : segments) {
     for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last && f < frames;
          ++f) {
@@ -564,6 +588,7 @@ std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
           segment.kind == CadenceKind::kTelecine && held_at(first_of_pair ? f : f + 1);
       woven[static_cast<std::size_t>(f)] = !held;
     }
+    if (segment.kind == CadenceKind::kInterlaced) hold_pictures(segment);
   }
   return woven;
 }

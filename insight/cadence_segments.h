@@ -61,7 +61,12 @@ enum class FieldLean : std::uint8_t { kNone, kTopFirst, kBottomFirst };
 struct FrameJudgement {
   constexpr FrameJudgement(FrameLook look = FrameLook::kClean, bool repeated_field = false,
                            bool measured = false, FieldLean lean = FieldLean::kNone)
-      : look(look), repeated_field(repeated_field), measured(measured), lean(lean), faint(false) {}
+      : look(look),
+        repeated_field(repeated_field),
+        measured(measured),
+        lean(lean),
+        faint(false),
+        cut(false) {}
 
   FrameLook look : 2;
   // One field unchanged while the other moved.
@@ -72,6 +77,8 @@ struct FrameJudgement {
   FieldLean lean : 2;
   // Moved in so few blocks that a woven frame's combing may not show.
   bool faint : 1;
+  // A new picture in both fields, far more moved than the frames around it.
+  bool cut : 1;
 
   friend bool operator==(const FrameJudgement&, const FrameJudgement&) = default;
 };

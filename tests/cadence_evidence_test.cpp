@@ -40,6 +40,7 @@ constexpr FrameGeometry kGeometry{5310, 5400};
 //   k  clean: 6 blocks moved and 2 comb, by chance
 //   q  clean, faint: 40 blocks moved, nothing combs, no lean
 //   n  codec noise: 2 blocks moved
+//   G  a cut to a picture that does not comb: all blocks moved, none combs
 //   g  codec noise where a new group of pictures requantises a detailed
 //      still picture: 20 blocks moved, half of them comb (fine detail that
 //      combs by itself)
@@ -81,6 +82,9 @@ FrameRecord RecordOf(char c, int lean) {
       break;
     case 'q':
       e.top_moved = e.bottom_moved = e.moved = 40;
+      break;
+    case 'G':
+      e = {5400, 5400, 5400, 5400, 0, 0, 0, 0, 0, 0};
       break;
     case 'g':
       e.top_moved = e.bottom_moved = e.moved = 20;
@@ -271,6 +275,12 @@ TEST(EvidenceSegments, WeaveWhatTheEvidenceShowsWoven) {
       {Repeat("WWsWW", 3), Repeat("#####", 3)},
       // Slow motion that moved too little to see once: no picture is held.
       {kFilm + "ccsWr" + kFilm, Repeat("..##.", 3)},
+      // A title card in interlaced video, after a cut and the codec noise
+      // of its first frames: one picture. A frozen woven frame: two.
+      {Repeat("WWWWW", 2) + "Gqq" + Repeat("s", 12) + Repeat("WWWWW", 2),
+       "##### ##### ..... ..... ..... ##### ##### "},
+      {Repeat("WWWWW", 2) + Repeat("s", 10) + Repeat("WWWWW", 2),
+       "##### ##### ##### ##### ##### ##### "},
   };
   for (const auto& c : cases) {
     const FrameRecords records = Records(c.pattern);
