@@ -32,7 +32,7 @@ struct FfmpegReaderOptions {
   bool verbose = false;
 };
 
-class FfmpegReader : public FrameStream {
+class FfmpegReader : public PlaneStream {
  public:
   // Opens the video in the file that `fd` reads, whose first bytes `peeked`
   // were already read from it (to tell what the input is); `input_name`
@@ -59,7 +59,7 @@ class FfmpegReader : public FrameStream {
   std::int64_t frame_count() const override;
   std::int64_t frames_read() const override;
 
-  // Decodes the next frame into `planes`, as FrameStream says, with the
+  // Decodes the next frame into `planes`, as PlaneStream says, with the
   // decoder's flags for it (where its codec codes fields: the interlaced
   // and top-field-first flags, and where it can repeat a field, whether
   // it does); a video file has no FRAME parameters. A packet or frame that fails to decode
