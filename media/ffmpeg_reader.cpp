@@ -214,7 +214,6 @@ struct FfmpegReader::State {
     }
     FramePtr next = std::move(ahead.front());
     ahead.pop_front();
-    ++delivered;
     return next;
   }
 
@@ -313,7 +312,8 @@ struct FfmpegReader::State {
   // The caller's planes as ranges in file order, which the copy fills.
   FrameRows rows;
   // Frames decoded and not yet delivered, the first decoded at open; the
-  // fault that ended the decoding ahead of them; whether the stream ended.
+  // fault that ended the decoding ahead of them; whether the stream ended;
+  // the frames delivered.
   std::deque<FramePtr> ahead;
   std::exception_ptr failure;
   bool ended = false;
@@ -349,6 +349,7 @@ bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], 
     info->flags = state.FlagsOf(*frame);
   }
   state.Deliver(*frame, planes);
+  ++state.delivered;
   return true;
 }
 
@@ -368,6 +369,7 @@ bool FfmpegReader::ReadDecodedFrame(FhmFrame* frame, FrameInfo* info) {
     *frame = *decoded;
     frame->handle = calls.share_frame(calls.context, decoded->handle);
     if (frame->handle == nullptr) throw std::bad_alloc();
+    ++state.delivered;
     return true;
   }
   FhmFrameRequest request{};
@@ -382,6 +384,7 @@ bool FfmpegReader::ReadDecodedFrame(FhmFrame* frame, FrameInfo* info) {
   state.Deliver(*next, planes.data());
   *frame = copy;
   held.Release();
+  ++state.delivered;
   return true;
 }
 
