@@ -78,7 +78,8 @@ class FrameStream {
   // Reads the next frame into `planes`, which must have the sizes that
   // format() gives (std::invalid_argument otherwise), and what it carries
   // besides into `info` unless that is null. Returns false at the end of
-  // the stream; a fault throws MediaError.
+  // the stream; a fault throws MediaError, and a read that gives up for a
+  // stop (platform/stop_request.h) throws platform::Stopped.
   virtual bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) = 0;
 
   // What went wrong in a stream that is decoded, which goes on past damage:

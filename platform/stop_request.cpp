@@ -1,23 +1,28 @@
 #include "stop_request.h"
 
-#include <csignal>
+#include <atomic>
 #include <cstdlib>
 
 #include "stop_signal.h"
+#include "stop_wake.h"
 #include "unfinished_files.h"
 
 namespace vorlith::platform {
 namespace {
 
-volatile std::sig_atomic_t requested = 0;
+// Read by every thread, set by a handler on whichever thread it runs.
+std::atomic<int> requested{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the request");
 
 }  // namespace
 
 void RequestStop(int signal) {
-  if (requested == 0) requested = signal;
+  int none = 0;
+  // Set before the waits are woken, so that every woken wait sees it.
+  if (requested.compare_exchange_strong(none, signal)) WakeWaits();
 }
 
-int StopRequested() { return requested; }
+int StopRequested() { return requested.load(); }
 
 int StatusForSignal(int signal) { return 128 + signal; }
 
