@@ -13,6 +13,8 @@ namespace {
 // Read by every thread, set by a handler on whichever thread it runs.
 std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the request");
+// Where the requests are made, in a library that a program loads.
+std::atomic<int (*)()> followed{nullptr};
 
 }  // namespace
 
@@ -22,7 +24,15 @@ void RequestStop(int signal) {
   if (requested.compare_exchange_strong(none, signal)) WakeWaits();
 }
 
-int StopRequested() { return requested.load(); }
+int StopRequested() {
+  int (*const program)() = followed.load(std::memory_order_relaxed);
+  return program != nullptr ? program() : requested.load();
+}
+
+void FollowStopRequests(int (*program)(), std::intptr_t wake) {
+  followed.store(program, std::memory_order_relaxed);
+  FollowStopWake(wake);
+}
 
 int StatusForSignal(int signal) { return 128 + signal; }
 

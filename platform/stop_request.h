@@ -12,6 +12,7 @@
 // that the write fails with a message instead of killing the process.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace vorlith::platform {
@@ -25,6 +26,13 @@ void InstallStopHandlers();
 void RequestStop(int signal);
 // The signal of the first request, or 0.
 int StopRequested();
+// In a library with its own copy of this code, which a program loads (as
+// framehost loads its FFmpeg module): the program's requests, which only
+// the program's handlers make, and its wake-up (`wake`, the program's
+// StopWakeHandle(), stop_wake.h). From then on StopRequested() gives what
+// `program` gives, and the library's reads wait on the program's wake-up,
+// so that a stop ends them as it ends the program's own.
+void FollowStopRequests(int (*program)(), std::intptr_t wake);
 
 // The exit status for a run stopped by `signal`: 128 + its number.
 int StatusForSignal(int signal);

@@ -43,6 +43,10 @@ void WakeWaits() {
 
 int StopWakeDescriptor() { return wake_read.load(); }
 
+std::intptr_t StopWakeHandle() { return StopWakeDescriptor(); }
+
+void FollowStopWake(std::intptr_t handle) { wake_read.store(static_cast<int>(handle)); }
+
 bool WaitForInput(int fd) {
   // Before MakeStopWake the second descriptor is -1, which poll passes over.
   pollfd watched[2] = {{fd, POLLIN, 0}, {StopWakeDescriptor(), POLLIN, 0}};

@@ -37,6 +37,10 @@ void WakeWaits() {
 
 void* StopEvent() { return stop_event.load(); }
 
+std::intptr_t StopWakeHandle() { return reinterpret_cast<std::intptr_t>(StopEvent()); }
+
+void FollowStopWake(std::intptr_t handle) { stop_event.store(reinterpret_cast<HANDLE>(handle)); }
+
 void InstallStopHandlers() {
   MakeStopWake();
   std::signal(SIGINT, OnStopSignal);
