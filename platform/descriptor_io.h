@@ -19,6 +19,11 @@
 
 namespace vorlith::platform {
 
+// The descriptors of the standard streams.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 #if defined(_WIN32)
 // The fields of POSIX's iovec, so that the range code is the same on both.
 struct IoRange {

@@ -4,7 +4,6 @@
 // usage error, 128 + the signal's number when a signal stopped the run. An
 // error is one line on standard error; a usage error adds a second line
 // that points to --help.
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -14,6 +13,7 @@
 #include "clip_chain.h"
 #include "command_line.h"
 #include "debug_channel_listener.h"
+#include "descriptor_io.h"
 #include "frame_loop.h"
 #include "input_stream.h"
 #include "output_names.h"
@@ -38,7 +38,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 int OpenInput(const std::string& path) {
-  if (path == "-") return STDIN_FILENO;
+  if (path == "-") return platform::kStandardInput;
   const int fd = platform::OpenStreamForReading(path);
   if (fd < 0)
     throw RunError(path +

@@ -1,7 +1,5 @@
 #include "run_outputs.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <streambuf>
 
@@ -62,7 +60,7 @@ Output::Output(const std::string& path, bool stdout_was_closed, const std::strin
   file_.emplace(path);
 }
 
-int Output::fd() const { return file_ ? file_->fd() : STDOUT_FILENO; }
+int Output::fd() const { return file_ ? file_->fd() : platform::kStandardOutput; }
 
 void Output::WriteText(const std::string& name,
                        const std::function<void(std::ostream&)>& write) const {
