@@ -17,7 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -190,6 +190,26 @@ class StalledRun {
   double took_ = 0;
 };
 
+struct Summary {
+  int frames = -1;
+  int reported = -1;
+};
+
+// The counts of the summary "framehost: NAME: interrupted after N frames,
+// M reported (by cycle position ...)"; -1 and -1 for any other line.
+Summary InterruptedSummary(const std::string& line, const std::string& name) {
+  const std::string start = "framehost: " + name + ": interrupted after ";
+  if (line.rfind(start, 0) != 0) return {};
+  std::istringstream rest(line.substr(start.size()));
+  Summary read;
+  std::string frames_word, reported_word, by;
+  if (rest >> read.frames >> frames_word >> read.reported >> reported_word >> by &&
+      frames_word == "frames," && reported_word == "reported" && by == "(by") {
+    return read;
+  }
+  return {};
+}
+
 class StopWhileWaiting : public Framehost,
                          public ::testing::WithParamInterface<std::tuple<StopCase, Signal>> {};
 
@@ -225,14 +245,10 @@ TEST_P(StopWhileWaiting, EndsAtOnceAndKeepsTheOutputs) {
   const std::vector<std::string> lines = Lines(err);
   ASSERT_FALSE(lines.empty());
   const std::string name = c.stall == Stall::kStandardInput ? "stdin" : "stalled";
-  std::smatch said;
-  ASSERT_TRUE(std::regex_match(lines.back(), said,
-                               std::regex("framehost: " + name +
-                                          ": interrupted after ([0-9]+) frames, ([0-9]+) "
-                                          "reported \\(by cycle position .*\\)")))
-      << err;
-  const int frames = std::stoi(said[1]);
-  EXPECT_EQ(std::stoi(said[2]), frames);
+  const Summary said = InterruptedSummary(lines.back(), name);
+  ASSERT_GE(said.frames, 0) << err;
+  const int frames = said.frames;
+  EXPECT_EQ(said.reported, frames);
   if (c.exact) {
     EXPECT_EQ(frames, c.frames);
   } else {
