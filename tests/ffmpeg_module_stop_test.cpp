@@ -14,6 +14,7 @@
 
 #include "ffmpeg_module.h"
 #include "stop_request.h"
+#include "wait_watchdog.h"
 
 namespace vorlith::testing {
 namespace {
@@ -22,11 +23,7 @@ TEST(FfmpegModuleStop, EndsTheProbeOfAStalledPipe) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        std::thread([] {
-          std::this_thread::sleep_for(std::chrono::seconds(10));
-          std::fputs("still waiting after 10 s", stderr);
-          std::_Exit(2);
-        }).detach();
+        ExitIfStillWaitingAfter(std::chrono::seconds(10));
         platform::InstallStopHandlers();
         int ends[2];
         if (pipe(ends) != 0) std::_Exit(3);

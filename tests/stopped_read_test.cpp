@@ -17,10 +17,12 @@
 #include "descriptor_io.h"
 #include "stop_request.h"
 #include "stream_files.h"
+#include "wait_watchdog.h"
 
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -131,6 +133,28 @@ std::string ANonBlockingDescriptorIsWaitedFor() {
   return "";
 }
 
+// A signal that asks for no stop cuts the wait short, and the read goes on
+// waiting.
+std::string AnotherSignalIsRiddenOut() {
+  platform::InstallStopHandlers();
+  struct sigaction noted {};
+  noted.sa_handler = [](int) {};
+  sigaction(SIGUSR1, &noted, nullptr);  // without SA_RESTART
+  const Pipe pipe;
+  const pthread_t reader = pthread_self();
+  std::thread writer([&] {
+    std::this_thread::sleep_for(kLater);
+    pthread_kill(reader, SIGUSR1);
+    std::this_thread::sleep_for(kLater);
+    pipe.Write("abc");
+  });
+  char bytes[4] = {};
+  const ReadResult read = platform::ReadBytes(pipe.read_fd, bytes, 3);
+  writer.join();
+  if (read.bytes != 3 || std::string(bytes) != "abc") return "the read: " + Describe(read);
+  return "";
+}
+
 std::string AStopEndsTheOpeningOfANamedPipe() {
   platform::InstallStopHandlers();
   char directory[] = "/tmp/stopped_read_test.XXXXXX";
@@ -165,12 +189,7 @@ TEST_P(StoppedRead, WaitsForInputUntilAStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        // A wait that no stop ends would hold the test forever.
-        std::thread([] {
-          std::this_thread::sleep_for(std::chrono::seconds(10));
-          std::fputs("still waiting after 10 s", stderr);
-          std::_Exit(2);
-        }).detach();
+        ExitIfStillWaitingAfter(std::chrono::seconds(10));
         const std::string problem = GetParam().scenario();
         std::fputs(problem.c_str(), stderr);
         std::fflush(stderr);
@@ -185,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 #if !defined(_WIN32)
         ReadCase{"a_non_blocking_descriptor_is_waited_for", ANonBlockingDescriptorIsWaitedFor},
         ReadCase{"a_stop_ends_the_opening_of_a_named_pipe", AStopEndsTheOpeningOfANamedPipe},
+        ReadCase{"another_signal_is_ridden_out", AnotherSignalIsRiddenOut},
 #endif
         ReadCase{"input_that_comes_later_is_read", InputThatComesLaterIsRead},
         ReadCase{"a_stop_on_another_thread_ends_the_wait", AStopOnAnotherThreadEndsTheWait},
