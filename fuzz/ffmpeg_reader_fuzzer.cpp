@@ -4,7 +4,6 @@
 // file either opens or is refused with a MediaError; one that opens gives
 // frames of the size it said, each whole, until it ends or fails with a
 // MediaError, and its accounts add up.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "ffmpeg_reader.h"
 #include "frame_planes.h"
 #include "host_frame_supply.h"
+#include "memory_file.h"
 #include "y4m_frame_buffer.h"
 
 namespace {
@@ -31,19 +31,6 @@ constexpr std::int64_t kMaxFrames = 64;
 // The bytes that framehost reads to tell what the input is, before the
 // reader takes the descriptor.
 constexpr std::size_t kPeekedBytes = 10;
-
-// An in-memory file holding `bytes`, positioned after its first `peeked`.
-int MemoryFile(const std::uint8_t* bytes, std::size_t size, std::size_t peeked) {
-  const int fd = memfd_create("video", 0);
-  if (fd < 0) std::abort();
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = write(fd, bytes + done, size - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  lseek(fd, static_cast<off_t>(peeked), SEEK_SET);
-  return fd;
-}
 
 void Check(bool holds, const char* what) {
   if (holds) return;
@@ -95,7 +82,7 @@ void ReadFrames(vorlith::media::FfmpegReader& reader, vorlith::media::HostFrameS
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorlith::media;
   const std::size_t peeked = std::min(size, kPeekedBytes);
-  const int fd = MemoryFile(data, size, peeked);
+  const int fd = vorlith::fuzzing::MemoryFile(data, size, peeked);
   {
     HostFrameSupply supply;
     FfmpegReaderOptions options;
