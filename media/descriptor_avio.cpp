@@ -14,6 +14,8 @@ extern "C" {
 #include <cstring>
 #include <new>
 
+#include "descriptor_io.h"
+
 namespace vorlith::media {
 namespace {
 
@@ -58,12 +60,13 @@ int DescriptorInput::Read(void* opaque, std::uint8_t* buffer, int size) {
     input.peeked_taken_ += count;
     return static_cast<int>(count);
   }
-  for (;;) {
-    const ssize_t got = read(input.fd_, buffer, static_cast<std::size_t>(size));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return AVERROR(errno);
-    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
-  }
+  const platform::ReadResult read =
+      platform::ReadBytes(input.fd_, buffer, static_cast<std::size_t>(size));
+  // libavformat gives up on AVERROR_EXIT, as when its interrupt callback
+  // says so, and passes it on.
+  if (read.stopped) return AVERROR_EXIT;
+  if (read.error.number != 0) return AVERROR(read.error.number);
+  return read.bytes == 0 ? AVERROR_EOF : static_cast<int>(read.bytes);
 }
 
 std::int64_t DescriptorInput::Seek(void* opaque, std::int64_t offset, int whence) {

@@ -1,7 +1,9 @@
 // libavformat's input over a file descriptor, so that every file is opened
 // by this code (no protocol names such as "http:" or "pipe:" in a path
 // reach FFmpeg) and framehost's standard input can be decoded after its
-// first bytes were read to look for a YUV4MPEG2 signature.
+// first bytes were read to look for a YUV4MPEG2 signature. Its reads are
+// the program's one read (platform/descriptor_io.h): a stop ends them with
+// AVERROR_EXIT.
 #pragma once
 
 #include <cstdint>

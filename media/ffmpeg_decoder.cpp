@@ -10,6 +10,7 @@ extern "C" {
 #include <utility>
 
 #include "media_error.h"
+#include "stop_request.h"
 #include "y4m_text.h"
 
 namespace vorlith::media {
@@ -96,6 +97,8 @@ int FfmpegDecoder::BestVideoStream() const {
 
 void FfmpegDecoder::Open(std::optional<int> stream_index, DecoderFrames* frames) {
   const auto fail = [&](const std::string& cause) {
+    // What a stop cut short is no fault of the file.
+    if (platform::StopRequested() != 0) throw platform::Stopped();
     CheckNestedOpens();
     Fail(cause);
   };
@@ -114,6 +117,10 @@ void FfmpegDecoder::Open(std::optional<int> stream_index, DecoderFrames* frames)
   format_->io_open = RefuseNestedOpen;
   format_->protocol_whitelist = av_strdup(kNoProtocol);
   if (format_->protocol_whitelist == nullptr) throw std::bad_alloc();
+  // A stop ends the reads with AVERROR_EXIT (descriptor_avio.h), and
+  // libavformat's own loops, such as the probe's, through this.
+  format_->interrupt_callback = {[](void*) { return platform::StopRequested() != 0 ? 1 : 0; },
+                                 nullptr};
   // The name only guides the guess of the format (by its extension).
   int result = avformat_open_input(&format_, input_name_.c_str(), nullptr, nullptr);
   if (result < 0) fail(FfmpegErrorText(result));  // the context is freed already
@@ -255,6 +262,7 @@ void FfmpegDecoder::SendNextPacket() {
   for (;;) {
     int result = av_read_frame(format_, packet_);
     CheckNestedOpens();
+    if (result < 0 && platform::StopRequested() != 0) throw platform::Stopped();
     if (result < 0) {
       if (result != AVERROR_EOF) {
         // What the container still held cannot be reached: that is damage

@@ -4,7 +4,8 @@
 // reported, counted and skipped, and decoding goes on; before it, what
 // fails is the start of a stream cut mid-GOP, skipped without a word. The
 // file is the only one read: whatever other file or URL it names (a
-// playlist's) is refused.
+// playlist's) is refused. A stop (platform/stop_request.h) ends its reads
+// and its probe, and throws platform::Stopped.
 #pragma once
 
 extern "C" {

@@ -7,6 +7,7 @@
 #include "host_frame_supply.h"
 #include "media_error.h"
 #include "stop_request.h"
+#include "stop_wake.h"
 
 namespace vorlith::media {
 namespace {
@@ -21,9 +22,12 @@ class ModuleFrameStream final : public FrameStream {
  public:
   ModuleFrameStream(const FhmInterface& module, int fd, std::string_view peeked,
                     const std::string& input_name, const FfmpegReaderOptions& options)
-      : module_(module),
-        log_(options.log),
-        host_{this, Log, Fail, platform::StopRequested, supply_.calls()} {
+      : module_(module), log_(options.log), host_{this,
+                                                  Log,
+                                                  Fail,
+                                                  platform::StopRequested,
+                                                  platform::StopWakeHandle(),
+                                                  supply_.calls()} {
     FhmOptions chosen{};
     chosen.has_stream_index = options.stream_index.has_value();
     chosen.stream_index = options.stream_index.value_or(0);
@@ -94,7 +98,11 @@ class ModuleFrameStream final : public FrameStream {
   static void Fail(void* context, const char* message, size_t size) {
     static_cast<ModuleFrameStream*>(context)->failure_.assign(message, size);
   }
-  [[noreturn]] void ThrowFailure() const { throw MediaError(failure_); }
+  [[noreturn]] void ThrowFailure() const {
+    // What a stop cut short is no fault of the file.
+    if (platform::StopRequested() != 0) throw platform::Stopped();
+    throw MediaError(failure_);
+  }
 
   const FhmInterface& module_;
   MediaLogSink log_;

@@ -60,7 +60,7 @@ FhmStream* Open(const FhmHost* host, int fd, const char* peeked, size_t peeked_s
                 const char* input_name, const FhmOptions* options) {
   // The stops that framehost's signal handlers record end the module's
   // waits too.
-  platform::FollowStopRequests(host->stop_requested);
+  platform::FollowStopRequests(host->stop_requested, host->stop_wake);
   try {
     FfmpegReaderOptions reader;
     if (options->has_stream_index) reader.stream_index = options->stream_index;

@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define FHM_INTERFACE_VERSION 1
+#define FHM_INTERFACE_VERSION 2
 #define FHM_ENTRY_NAME "framehost_ffmpeg_interface"
 
 /* A frame of the host's: the reference `handle` stands for, and its
@@ -72,6 +72,10 @@ typedef struct FhmHost {
   void (*fail)(void* context, const char* message, size_t size);
   /* The signal of the first request to stop, or 0. Called from any thread. */
   int (*stop_requested)(void);
+  /* What the host's first request to stop sets, which the module's waits
+   * for input watch too, so that a stop ends them at once: a descriptor
+   * that becomes readable (POSIX), or an event's handle (Windows). */
+  intptr_t stop_wake;
   FhmFrameCalls frames;
 } FhmHost;
 

@@ -1,12 +1,9 @@
 #include "frame_rows.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-
-#include "stop_request.h"
 
 namespace vorlith::media {
 
@@ -71,25 +68,36 @@ std::size_t FrameRows::CopyFrom(const std::uint8_t* source, std::size_t size) {
   return taken;
 }
 
-TransferResult FrameRows::Transfer(int fd, VectorTransfer transfer, OnSignal on_signal) {
+TransferResult FrameRows::Read(int fd) {
   TransferResult result;
   while (pending_bytes_ > 0) {
-    const int count = static_cast<int>(
-        std::min<std::size_t>(platform::kMaxRangesPerCall, ranges_.size() - first_pending_));
-    const ssize_t moved = transfer(fd, &ranges_[first_pending_], count);
-    if (moved < 0 && errno == EINTR &&
-        (on_signal == OnSignal::kGoOn || platform::StopRequested() == 0)) {
-      continue;
-    }
-    if (moved < 0) {
-      result.error = platform::LastSystemError();
-      break;
-    }
-    if (moved == 0) break;
-    result.bytes += static_cast<std::size_t>(moved);
-    Consume(static_cast<std::size_t>(moved));
+    const platform::ReadResult read =
+        platform::ReadRanges(fd, &ranges_[first_pending_], PendingRangesPerCall());
+    result.stopped = read.stopped;
+    result.error = read.error;
+    if (read.bytes == 0) break;
+    result.bytes += read.bytes;
+    Consume(read.bytes);
   }
   return result;
+}
+
+TransferResult FrameRows::Write(int fd) {
+  TransferResult result;
+  while (pending_bytes_ > 0) {
+    const ssize_t written =
+        platform::WriteRanges(fd, &ranges_[first_pending_], PendingRangesPerCall());
+    if (written < 0) result.error = platform::LastSystemError();
+    if (written <= 0) break;
+    result.bytes += static_cast<std::size_t>(written);
+    Consume(static_cast<std::size_t>(written));
+  }
+  return result;
+}
+
+int FrameRows::PendingRangesPerCall() const {
+  return static_cast<int>(
+      std::min<std::size_t>(platform::kMaxRangesPerCall, ranges_.size() - first_pending_));
 }
 
 void FrameRows::Consume(std::size_t size) {

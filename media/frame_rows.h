@@ -16,19 +16,14 @@
 
 namespace vorlith::media {
 
-// What a Transfer moved before it stopped; `error` is the failed call's
-// error, its number 0 when everything moved or the input ended first.
+// What a Read or a Write moved before it ended; `stopped` when a read gave
+// up for a stop, `error` the failed call's error, its number 0 when
+// everything moved or the input ended first.
 struct TransferResult {
   std::size_t bytes = 0;
+  bool stopped = false;
   platform::SystemError error;
 };
-
-using VectorTransfer = ssize_t (*)(int fd, const platform::IoRange* ranges, int count);
-
-// What a transfer that a signal cuts short does: go on (a write, so that a
-// frame begun is written whole), or give up with EINTR once a stop has been
-// requested (a read, which may wait for input that never comes).
-enum class OnSignal { kGoOn, kStopIfRequested };
 
 class FrameRows {
  public:
@@ -47,15 +42,20 @@ class FrameRows {
   // Fills the pending ranges from `source` (at most `size` bytes); returns
   // how many bytes it took.
   std::size_t CopyFrom(const std::uint8_t* source, std::size_t size);
-  // Calls `transfer` (ReadRanges or WriteRanges) until every range has moved, it
-  // returns 0 (the end of the input) or it fails with anything but EINTR
-  // (or with EINTR too, as `on_signal` says). A short transfer, as pipes
-  // give, only moves the start of the next call.
-  TransferResult Transfer(int fd, VectorTransfer transfer, OnSignal on_signal);
+  // Reads into the pending ranges until every one is filled, the input
+  // ends, a stop is requested or a read fails (platform::ReadRanges). A
+  // short read, as pipes give, only moves the start of the next.
+  TransferResult Read(int fd);
+  // Writes the pending ranges until every one has moved or a write fails.
+  // Writes go on through signals and stops, so that a frame begun is
+  // written whole (platform::WriteRanges).
+  TransferResult Write(int fd);
 
  private:
   // Drops the first `size` pending bytes.
   void Consume(std::size_t size);
+  // How many of the pending ranges one system call takes.
+  int PendingRangesPerCall() const;
 
   std::vector<platform::IoRange> ranges_;
   std::size_t first_pending_ = 0;

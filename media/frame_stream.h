@@ -80,12 +80,13 @@ class FrameStream {
   virtual std::int64_t frames_read() const = 0;
   // The next frame, of the size that format() gives, and what it carries
   // besides into `info` unless that is null; null at the end of the stream.
-  // A fault throws MediaError. A stream that reads into the caller's
-  // memory fills a frame of `frames`, which the caller then holds alone; a
-  // stream that decodes into frames of the host's itself hands over the
-  // frame it decoded into, which its decoder may still hold as a reference:
-  // then the frame is shared, and whoever writes into it takes a copy first
-  // (IScriptEnvironment::MakeWritable).
+  // A fault throws MediaError, and a read that gives up for a stop
+  // (platform/stop_request.h) throws platform::Stopped. A stream that reads
+  // into the caller's memory fills a frame of `frames`, which the caller
+  // then holds alone; a stream that decodes into frames of the host's
+  // itself hands over the frame it decoded into, which its decoder may
+  // still hold as a reference: then the frame is shared, and whoever writes
+  // into it takes a copy first (IScriptEnvironment::MakeWritable).
   virtual PVideoFrame ReadHostFrame(host::FramePool& frames, FrameInfo* info) = 0;
 
   // What went wrong in a stream that is decoded, which goes on past damage:

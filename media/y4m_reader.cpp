@@ -1,13 +1,12 @@
 #include "y4m_reader.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "descriptor_io.h"
 #include "stop_request.h"
 #include "system_error_text.h"
 #include "y4m_frame_flags.h"
@@ -80,7 +79,8 @@ bool Y4mReader::ReadNextFrame(FrameInfo* info) {
   }
 
   begin_ += rows_.CopyFrom(buffer_.data() + begin_, end_ - begin_);
-  const TransferResult read = rows_.Transfer(fd_, platform::ReadRanges, OnSignal::kStopIfRequested);
+  const TransferResult read = rows_.Read(fd_);
+  if (read.stopped) throw platform::Stopped();
   if (read.error.number != 0) Fail(ReadFailure(read.error));
   if (rows_.PendingBytes() > 0) {
     Fail(FrameName() + " is truncated: " + std::to_string(rows_.PendingBytes()) + " of its " +
@@ -132,13 +132,12 @@ bool Y4mReader::Fill() {
   std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
-  for (;;) {
-    const ssize_t got = read(fd_, buffer_.data() + end_, kBufferBytes - end_);
-    if (got < 0 && errno == EINTR && platform::StopRequested() == 0) continue;
-    if (got < 0) Fail(ReadFailure(platform::LastSystemError()));
-    end_ += static_cast<std::size_t>(got);
-    return got > 0;
-  }
+  const platform::ReadResult read =
+      platform::ReadBytes(fd_, buffer_.data() + end_, kBufferBytes - end_);
+  if (read.stopped) throw platform::Stopped();
+  if (read.error.number != 0) Fail(ReadFailure(read.error));
+  end_ += read.bytes;
+  return read.bytes > 0;
 }
 
 void Y4mReader::Fail(std::string_view problem) {

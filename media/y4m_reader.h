@@ -23,7 +23,8 @@ class Y4mReader : public PlaneStream {
   // path) begins the message of every MediaError. `peeked` are the stream's
   // first bytes, already read from `fd` (to tell what the input is). The
   // descriptor stays the caller's: the reader never closes it (on Windows it
-  // puts it into binary mode).
+  // puts it into binary mode). A stop while it waits for the header throws
+  // platform::Stopped.
   Y4mReader(int fd, std::string input_name, std::string_view peeked = {});
 
   const Y4mHeader& header() const { return header_; }

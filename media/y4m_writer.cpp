@@ -32,7 +32,7 @@ void Y4mWriter::WriteFrame(const host::PlaneView planes[host::kPlaneCount],
 }
 
 void Y4mWriter::WriteRows() {
-  const TransferResult written = rows_.Transfer(fd_, platform::WriteRanges, OnSignal::kGoOn);
+  const TransferResult written = rows_.Write(fd_);
   if (written.error.number == 0 && rows_.PendingBytes() == 0) return;
   // writev returning 0 for a non-empty request means the output takes no more.
   const std::string problem = written.error.number != 0 ? platform::SystemErrorText(written.error)

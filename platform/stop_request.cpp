@@ -1,31 +1,38 @@
 #include "stop_request.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 
 #include "stop_signal.h"
+#include "stop_wake.h"
 #include "unfinished_files.h"
 
 namespace vorlith::platform {
 namespace {
 
-volatile std::sig_atomic_t requested = 0;
+// Read by every thread, set by a handler on whichever thread it runs.
+std::atomic<int> requested{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the request");
 // Where the requests are made, in a library that a program loads.
 std::atomic<int (*)()> followed{nullptr};
 
 }  // namespace
 
 void RequestStop(int signal) {
-  if (requested == 0) requested = signal;
+  int none = 0;
+  // Set before the waits are woken, so that every woken wait sees it.
+  if (requested.compare_exchange_strong(none, signal)) WakeWaits();
 }
 
 int StopRequested() {
   int (*const program)() = followed.load(std::memory_order_relaxed);
-  return program != nullptr ? program() : requested;
+  return program != nullptr ? program() : requested.load();
 }
 
-void FollowStopRequests(int (*program)()) { followed.store(program, std::memory_order_relaxed); }
+void FollowStopRequests(int (*program)(), std::intptr_t wake) {
+  followed.store(program, std::memory_order_relaxed);
+  FollowStopWake(wake);
+}
 
 int StatusForSignal(int signal) { return 128 + signal; }
 

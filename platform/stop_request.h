@@ -1,31 +1,48 @@
 // A request to stop the program, made by a signal: Ctrl-C (SIGINT),
 // SIGTERM, or on POSIX SIGHUP when the terminal goes. The first request
-// lets the work in hand finish: reads that wait for input give up, so that
-// a program waiting on a stalled pipe still stops, while writes finish what
-// they began; the program then ends as it sees fit, removing its unfinished
-// files. A second request ends the process at once with 128 + the signal's
-// number, after removing the files still registered as unfinished
-// (unfinished_files.h). The signals that a failed write raises (SIGPIPE,
-// SIGXFSZ) are ignored, so that the write fails with a message instead of
-// killing the process.
+// ends every wait for input at once, at whatever stage the program is
+// (opening a named pipe, reading a header, a frame, a decoder's probe):
+// reads give up and none starts any more (descriptor_io.h), so that a
+// program on a stalled pipe still stops; writes finish what they began; the
+// program then ends as it sees fit, removing its unfinished files. A second
+// request ends the process at once with 128 + the signal's number, after
+// removing the files still registered as unfinished (unfinished_files.h),
+// so that a write that a stalled reader holds cannot hold the program. The
+// signals that a failed write raises (SIGPIPE, SIGXFSZ) are ignored, so
+// that the write fails with a message instead of killing the process.
 #pragma once
+
+#include <cstdint>
+#include <stdexcept>
 
 namespace vorlith::platform {
 
-// Installs the handlers that make the requests. Call it once, early.
+// Installs the handlers that make the requests, and what lets a request
+// end the waits of other threads. Call it once, early.
 void InstallStopHandlers();
 
-// Records `signal` as the request; safe to call in a signal handler.
+// Records `signal` as the request and ends the waits for input; safe to
+// call in a signal handler, on any thread.
 void RequestStop(int signal);
 // The signal of the first request, or 0.
 int StopRequested();
 // In a library with its own copy of this code, which a program loads (as
 // framehost loads its FFmpeg module): the program's requests, which only
-// the program's handlers make. From then on StopRequested() gives what
-// `program` gives.
-void FollowStopRequests(int (*program)());
+// the program's handlers make, and its wake-up (`wake`, the program's
+// StopWakeHandle(), stop_wake.h). From then on StopRequested() gives what
+// `program` gives, and the library's reads wait on the program's wake-up,
+// so that a stop ends them as it ends the program's own.
+void FollowStopRequests(int (*program)(), std::intptr_t wake);
 
 // The exit status for a run stopped by `signal`: 128 + its number.
 int StatusForSignal(int signal);
+
+// Thrown by whatever gave up because a stop was requested: a read that
+// would have waited, and what was reading. The program ends as a stopped
+// run, not as a failed one.
+class Stopped : public std::runtime_error {
+ public:
+  Stopped() : std::runtime_error("stopped on request") {}
+};
 
 }  // namespace vorlith::platform

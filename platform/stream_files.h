@@ -10,7 +10,9 @@
 namespace vorlith::platform {
 
 // Each returns the descriptor, or -1 with errno set (LastSystemError tells
-// why, see system_error_text.h).
+// why, see system_error_text.h). Opening a named pipe waits until a program
+// writes into it or closes it; a stop ends that wait (stop_request.h), with
+// -1 and EINTR.
 int OpenStreamForReading(const std::string& path);
 // Creates the file, or empties the one that exists; the descriptor, or -1
 // with errno set. For files that may be left half written; OutputFile keeps

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "stop_request.h"
+#include "stop_wake.h"
 #include "stream_files.h"
 #include "system_error_text.h"
 #include "temporary_name.h"
@@ -37,7 +39,26 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 int OpenStreamForReading(const std::string& path) {
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a named pipe waits for a program to open its other end, which
+  // may never come. Opened without that wait, it is waited on instead as a
+  // read waits, until its writer's first bytes or its going, which a stop
+  // cuts short.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat file {};
+  if (fstat(fd, &file) == 0 && S_ISFIFO(file.st_mode)) {
+    // Until a writer's first bytes or its going, or a stop.
+    while (!WaitForInput(fd) && StopRequested() == 0) {
+    }
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (StopRequested() != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = StopRequested() != 0 ? EINTR : errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 int CreateStreamForWriting(const std::string& path) {

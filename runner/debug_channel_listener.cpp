@@ -1,17 +1,44 @@
 #include "debug_channel_listener.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "descriptor_io.h"
+#include "terminal.h"
 
 namespace vorlith::runner {
 
 // Messages to standard error that fail have nowhere left to go, so what
 // platform::WriteAll says of them is not looked at.
 using platform::WriteAll;
+
+DebugChannelListener::DebugChannelListener(bool progress, insight::ReportTally& tally)
+    : tally_(tally),
+      tap_(std::make_unique<platform::DebugChannelTap>(
+          [this](std::string_view bytes) { Receive(bytes); })) {
+  real_stderr_ = tap_->standard_error();
+  progress_shown_ = progress && platform::TerminalTakesControlSequences(real_stderr_);
+  if (tap_->taken_by_debugger()) {
+    Say("framehost: a debugger is attached and takes the report lines; they are not counted");
+  }
+}
+
+DebugChannelListener::~DebugChannelListener() {
+  try {
+    Finish();
+  } catch (...) {
+    // What went wrong while hearing was for Finish to tell.
+  }
+}
+
+void DebugChannelListener::Finish() {
+  if (!tap_) return;
+  EndProgress();
+  tap_->Stop();  // every byte sent so far has been heard
+  PassRest();
+  tap_.reset();
+  real_stderr_ = -1;
+}
 
 std::int64_t DebugChannelListener::NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -72,21 +99,14 @@ void DebugChannelListener::KeepEvidence(std::int64_t frame,
 
 void DebugChannelListener::Say(const std::string& line) {
   const std::string bytes = line + "\n";
-#if !defined(_WIN32)
-  // While listening, the line joins the plugin's in the pipe, so that it
-  // passes after every report line sent before it (the decoder's word on
+  // While listening, the line joins the plugin's on the channel, so that
+  // it passes after every report line sent before it (the decoder's word on
   // frame 13 never comes before frame 1's report). Not under the lock,
-  // which the reader thread takes to drain the pipe.
-  if (real_stderr_ >= 0) {
-    WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
-    return;
-  }
-#endif
-  std::lock_guard lock(terminal_);
-  if (real_stderr_ < 0) {
-    WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+  // which hearing takes.
+  if (tap_) {
+    tap_->Send(bytes);
   } else {
-    Write(bytes);
+    WriteAll(platform::kStandardError, bytes.data(), bytes.size());
   }
 }
 

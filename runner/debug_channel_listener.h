@@ -1,13 +1,8 @@
-// Listens on the debug channel, where the plugin's report lines go, and
-// passes every byte on to the real standard error unchanged while it counts
-// the report lines. On POSIX the channel is the process's standard error:
-// the descriptor is redirected into a pipe, which a reader thread drains.
-// On Windows it is OutputDebugStringA's, whose strings this process hears
-// itself (debug_string_capture_win32.h): each is passed on by the thread
-// that sent it, before OutputDebugStringA returns, so a standard error that
-// takes its time holds the sender back instead of losing lines. When
-// standard error is a terminal, a progress line is kept at the bottom and
-// redrawn around what passes.
+// Listens on the debug channel, where the plugin's report lines go
+// (platform/debug_channel.h), and passes every byte on to the real standard
+// error unchanged while it counts the report lines. When standard error is
+// a terminal, a progress line is kept at the bottom and redrawn around what
+// passes.
 //
 // Locking: everything written to standard error, and the line being
 // gathered, are guarded by one lock, held only while bytes are written and
@@ -22,17 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#if !defined(_WIN32)
-#include <thread>
-#endif
 
+#include "debug_channel.h"
 #include "report_tally.h"
 
 namespace vorlith::runner {
-
-#if defined(_WIN32)
-class DebugStringCapture;
-#endif
 
 class DebugChannelListener {
  public:
@@ -84,14 +73,9 @@ class DebugChannelListener {
   std::int64_t started_ns_ = NowNs();
   std::int64_t drawn_ns_ = 0;
   insight::ReportTally& tally_;  // guarded by terminal_ while listening
-#if defined(_WIN32)
-  std::unique_ptr<DebugStringCapture> capture_;
-#else
-  // The reader thread's loop: from the pipe to Receive.
-  void Pass();
-  int read_end_ = -1;
-  std::thread reader_;
-#endif
+  // Hears the channel until Finish; last, so that it is made once the rest
+  // is ready for what it hears.
+  std::unique_ptr<platform::DebugChannelTap> tap_;
 };
 
 }  // namespace vorlith::runner

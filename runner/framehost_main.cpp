@@ -4,7 +4,6 @@
 // usage error, 128 + the signal's number when a signal stopped the run. An
 // error is one line on standard error; a usage error adds a second line
 // that points to --help.
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -14,6 +13,7 @@
 #include "clip_chain.h"
 #include "command_line.h"
 #include "debug_channel_listener.h"
+#include "descriptor_io.h"
 #include "frame_loop.h"
 #include "input_stream.h"
 #include "output_names.h"
@@ -38,7 +38,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 int OpenInput(const std::string& path) {
-  if (path == "-") return STDIN_FILENO;
+  if (path == "-") return platform::kStandardInput;
   const int fd = platform::OpenStreamForReading(path);
   if (fd < 0)
     throw RunError(path +
@@ -66,28 +66,36 @@ InputOptions InputOptionsOf(const CommandLine& line, DebugChannelListener& liste
   }
 }
 
-int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) {
-  const std::string input_name = line.input == "-" ? "stdin" : line.input;
+// Says how far a stopped run got; the exit status for `signal`.
+int Interrupted(int signal, const std::string& input_name, int frames,
+                const insight::RunStats& stats, bool quiet) {
+  SayInterrupted(input_name, frames, stats.tally, quiet);
+  return platform::StatusForSignal(signal);
+}
+
+// The steps of a run; its exit status. `frames` learns how many frames were
+// processed in full.
+int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& closed,
+             const std::string& input_name, insight::RunStats& stats, int& frames) {
   const int input_fd = OpenInput(line.input);
   const OutputNames output_names = NameOutputs(line, input_fd);
 
   // From here on, everything said on standard error passes the listener:
   // the decoder's messages never land on the progress line. The report
   // lines it hears are kept in the stats.
-  insight::RunStats stats;
   DebugChannelListener listener(!line.quiet, stats.tally);
   ClipChain chain = BuildClipChain(line, input_fd, input_name, InputOptionsOf(line, listener));
   RunOutputs outputs(output_names, chain, closed.output);
 
   const FrameLoopEnd end = RunFrameLoop(chain, outputs.frames_writer(), listener);
+  frames = end.frames;
   listener.Finish();
-
-  // A stop may also end a read that waited for input with an error: it is
-  // the stop that counts. Whatever was written stays unfinished, and the
+  // The loop ends between frames on a stop, or on the failure of a read
+  // that the stop ended: it is the stop that counts. It is told while the
+  // unfinished outputs are still there; they go as the run returns, and the
   // outputs keep what they had.
   if (const int signal = platform::StopRequested()) {
-    SayInterrupted(input_name, end.frames, stats.tally, line.quiet);
-    return platform::StatusForSignal(signal);
+    return Interrupted(signal, input_name, frames, stats, line.quiet);
   }
   if (end.failure) RethrowFailure(end, input_name);
 
@@ -98,8 +106,29 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
     RefuseUnkeptTime(output_names.frames == "-" ? "stdout" : output_names.frames,
                      chain.source->stream());
   }
-  outputs.Finish(stats);
+  outputs.WriteStats(stats);
+  // A stop while they were written leaves every output as it was too.
+  if (const int signal = platform::StopRequested()) {
+    return Interrupted(signal, input_name, frames, stats, line.quiet);
+  }
+  outputs.Commit();
   return 0;
+}
+
+int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) {
+  const std::string input_name = line.input == "-" ? "stdin" : line.input;
+  insight::RunStats stats;
+  int frames = 0;
+  try {
+    return RunSteps(line, closed, input_name, stats, frames);
+  } catch (...) {
+    // Before the frames, a stop ends the step at hand (opening the input,
+    // telling what it is, its header, FFmpeg's probe) with platform::Stopped
+    // or an error of its own; again it is the stop that counts.
+    const int signal = platform::StopRequested();
+    if (signal == 0) throw;
+    return Interrupted(signal, input_name, frames, stats, line.quiet);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "input_stream.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <string_view>
 
 #include "descriptor_io.h"
 #include "ffmpeg_module.h"
 #include "media_error.h"
+#include "stop_request.h"
 #include "system_error_text.h"
 #include "y4m_reader.h"
 #include "y4m_text.h"
@@ -21,14 +19,13 @@ std::string Peek(int fd, const std::string& input_name, std::size_t count) {
   std::string peeked(count, '\0');
   std::size_t got = 0;
   while (got < count) {
-    const ssize_t read_now = read(fd, peeked.data() + got, count - got);
-    if (read_now < 0 && errno == EINTR) continue;
-    if (read_now < 0) {
-      throw media::MediaError(
-          input_name, "read failed: " + platform::SystemErrorText(platform::LastSystemError()));
+    const platform::ReadResult read = platform::ReadBytes(fd, peeked.data() + got, count - got);
+    if (read.stopped) throw platform::Stopped();
+    if (read.error.number != 0) {
+      throw media::MediaError(input_name, "read failed: " + platform::SystemErrorText(read.error));
     }
-    if (read_now == 0) break;
-    got += static_cast<std::size_t>(read_now);
+    if (read.bytes == 0) break;
+    got += read.bytes;
   }
   peeked.resize(got);
   return peeked;

@@ -23,7 +23,8 @@ struct InputOptions {
 
 // Reads the input's first bytes from `fd` to tell what it is, and opens it.
 // `input_name` begins every message. Throws a one-line std::runtime_error
-// (media::MediaError) when the input cannot be read as video.
+// (media::MediaError) when the input cannot be read as video, and
+// platform::Stopped when a stop ends a read that waits for the input.
 std::unique_ptr<media::FrameStream> OpenFrameStream(int fd, const std::string& input_name,
                                                     const InputOptions& options);
 

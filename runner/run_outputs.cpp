@@ -1,7 +1,5 @@
 #include "run_outputs.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <streambuf>
 
@@ -62,7 +60,7 @@ Output::Output(const std::string& path, bool stdout_was_closed, const std::strin
   file_.emplace(path);
 }
 
-int Output::fd() const { return file_ ? file_->fd() : STDOUT_FILENO; }
+int Output::fd() const { return file_ ? file_->fd() : platform::kStandardOutput; }
 
 void Output::WriteText(const std::string& name,
                        const std::function<void(std::ostream&)>& write) const {
@@ -98,7 +96,7 @@ RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool st
   if (!names.plot.empty()) plot_.emplace(names.plot, stdout_was_closed, "the plot");
 }
 
-void RunOutputs::Finish(const insight::RunStats& stats) {
+void RunOutputs::WriteStats(const insight::RunStats& stats) {
   if (stats_csv_) {
     stats_csv_->WriteText(DisplayName(names_.stats_csv),
                           [&](std::ostream& out) { WriteStatsCsv(out, stats); });
@@ -111,6 +109,9 @@ void RunOutputs::Finish(const insight::RunStats& stats) {
     plot_->WriteText(DisplayName(names_.plot),
                      [&](std::ostream& out) { WriteSvgPlot(out, stats); });
   }
+}
+
+void RunOutputs::Commit() {
   for (std::optional<Output>* output : {&frames_, &stats_csv_, &stats_json_, &plot_}) {
     if (*output) (*output)->Commit();
   }

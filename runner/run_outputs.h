@@ -45,8 +45,10 @@ class RunOutputs {
   // The writer of the frames, or null without -o.
   media::Y4mWriter* frames_writer() { return writer_ ? &*writer_ : nullptr; }
   bool any() const { return frames_ || stats_csv_ || stats_json_ || plot_; }
-  // Writes the stats and the plot, then puts every output in place.
-  void Finish(const insight::RunStats& stats);
+  // Writes the stats and the plot.
+  void WriteStats(const insight::RunStats& stats);
+  // Puts every output in place.
+  void Commit();
 
  private:
   OutputNames names_;

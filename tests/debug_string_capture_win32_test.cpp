@@ -20,7 +20,7 @@
 namespace vorlith::testing {
 namespace {
 
-using runner::DebugStringCapture;
+using platform::DebugStringCapture;
 
 std::string ReportLine(int n) {
   char line[64];

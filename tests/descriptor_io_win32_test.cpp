@@ -1,7 +1,8 @@
 // Windows' ranged reads and writes through a pipe, which hands over only
-// what it holds at the time: ranges small (moved through the staging
-// buffer) and large (moved in place), with gaps between them, arrive in
-// order, in place, and leave the gaps alone. A pipe whose reader has gone
+// what it holds at the time: ranges small and large (written through the
+// staging buffer or in place; read through the buffer of the thread that
+// waits for a pipe), with gaps between them, arrive in order, in place,
+// and leave the gaps alone. A pipe whose reader has gone
 // fails the writer with the words a user knows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@ namespace {
 
 using media::FrameRows;
 using media::TransferResult;
-using platform::ReadRanges;
-using platform::WriteRanges;
 
 constexpr char kGap = '\xee';
 
@@ -114,8 +113,7 @@ TEST(DescriptorIo, ReadsThroughAPipeLandInPlace) {
 
   std::vector<char> memory(Extent(ranges), kGap);
   FrameRows rows = RowsOver(memory, ranges);
-  const TransferResult read =
-      rows.Transfer(pipe.read_fd, ReadRanges, media::OnSignal::kStopIfRequested);
+  const TransferResult read = rows.Read(pipe.read_fd);
   feeder.join();
 
   EXPECT_EQ(read.error.number, 0);
@@ -148,7 +146,7 @@ TEST(DescriptorIo, WritesThroughAPipeArriveInOrder) {
   });
 
   FrameRows rows = RowsOver(memory, ranges);
-  const TransferResult written = rows.Transfer(pipe.write_fd, WriteRanges, media::OnSignal::kGoOn);
+  const TransferResult written = rows.Write(pipe.write_fd);
   pipe.CloseWriteEnd();
   drain.join();
 

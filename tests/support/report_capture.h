@@ -25,7 +25,7 @@ class ReportCapture {
 
  private:
   std::string received_;
-  runner::DebugStringCapture capture_;
+  platform::DebugStringCapture capture_;
 };
 #else
 using ReportCapture = StderrCapture;

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace vorlith::runner {
+namespace vorlith::platform {
 namespace {
 
 // Held while a string is handed over and while a capture starts or stops,
@@ -73,4 +73,4 @@ LONG CALLBACK DebugStringCapture::TakeDebugString(EXCEPTION_POINTERS* exception)
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::platform

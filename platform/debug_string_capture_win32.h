@@ -16,7 +16,7 @@
 #include <functional>
 #include <string_view>
 
-namespace vorlith::runner {
+namespace vorlith::platform {
 
 class DebugStringCapture {
  public:
@@ -51,4 +51,4 @@ class DebugStringCapture {
   std::exception_ptr failure_;
 };
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::platform

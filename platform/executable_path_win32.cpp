@@ -1,16 +1,15 @@
 #include <windows.h>
 
-#include "plugin_location.h"
+#include "executable_path.h"
 
-namespace vorlith::runner {
+namespace vorlith::platform {
 
-std::string DefaultPluginPath() {
-  constexpr const char* kPlugin = "VorlithSSE.dll";
+std::string ExecutableDirectory() {
   std::string executable(MAX_PATH, '\0');
   for (;;) {
     const DWORD length =
         GetModuleFileNameA(nullptr, executable.data(), static_cast<DWORD>(executable.size()));
-    if (length == 0) return kPlugin;
+    if (length == 0) return "";
     // A path that fills the buffer may have been cut short.
     if (length < executable.size()) {
       executable.resize(length);
@@ -18,7 +17,7 @@ std::string DefaultPluginPath() {
     }
     executable.resize(executable.size() * 2);
   }
-  return executable.substr(0, executable.find_last_of("\\/") + 1) + kPlugin;
+  return executable.substr(0, executable.find_last_of("\\/") + 1);
 }
 
-}  // namespace vorlith::runner
+}  // namespace vorlith::platform

@@ -1,0 +1,10 @@
+#include "descriptor_io.h"
+
+namespace vorlith::platform {
+
+ReadResult ReadBytes(int fd, void* data, std::size_t size) {
+  const IoRange range{data, size};
+  return ReadRanges(fd, &range, 1);
+}
+
+}  // namespace vorlith::platform
