@@ -73,6 +73,8 @@ int Run(const CommandLine& line, const platform::ClosedStandardStreams& closed) 
   // the decoder's messages never land on the progress line. The report
   // lines it hears are kept in the stats.
   insight::RunStats stats;
+  stats.ivtc.interlaced =
+      line.ivtc_frame_rate ? insight::InterlacedRate::kFrame : insight::InterlacedRate::kField;
   DebugChannelListener listener(!line.quiet, stats.tally);
   ClipChain chain = BuildClipChain(line, input_fd, input_name, InputOptionsOf(line, listener));
   RunOutputs outputs(output_names, chain, closed.output);
