@@ -6,7 +6,9 @@
 #   label        the fraction of frames whose kind (and telecine phase) the
 #                segments of `framehost --stats` get right; frames within two
 #                of a true change of label are left out; a truly still frame
-#                is also right when labelled still
+#                is also right when labelled still, and a frame of a held
+#                picture (a title card, a freeze frame) also when labelled
+#                as the frames around it where they agree
 #   woven        the fraction of frames rightly called woven (two fields of
 #                two pictures) or not: framehost's CSV column `woven` where
 #                it has one, else its segments (telecine at its two

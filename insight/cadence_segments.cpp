@@ -23,27 +23,50 @@ constexpr std::int64_t kReach = 2;
 // The judgement from evidence.
 constexpr std::int64_t kCutRatio = 2;
 constexpr std::int64_t kCutShare = 4;  // a quarter of the blocks
-constexpr std::int64_t kLeastRepeat = 3;
-constexpr std::int64_t kRepeatPerMille = 1;
+constexpr std::int64_t kLeastMotion = 3;
+constexpr std::int64_t kMotionPerMille = 1;
 constexpr std::int64_t kRepeatRatio = 8;  // the moving field moved this many times the other
+// Below this many thousandths of the blocks moved, a woven frame's combing
+// may not show.
+constexpr std::int64_t kFaintPerMille = 20;
+// Codec noise in a still picture: at most this many frames that moved
+// faintly, between at least this many still frames on either side.
+constexpr std::size_t kLongestNoise = 2;
+constexpr std::size_t kQuietAround = 3;
 // Shares of 255 moved blocks.
 constexpr int kSurelyCombedShare = 64;
-constexpr int kCombedShare = 24;
+constexpr int kCombedShare = 28;
 constexpr int kReportedCombedShare = 8;
 constexpr int kTogetherShare = 40;
+// Of 127 moved blocks: a frame's weaves lean one way when the blocks that
+// tell that field first outnumber the others by this many, and tell a field
+// order (as a woven frame's do) by this many more.
+constexpr int kLeanShare = 16;
+constexpr int kOrderedShare = 32;
 
 // The costs of the split.
 constexpr std::int64_t kMismatchCost = 10;
 constexpr std::int64_t kMixedCost = 3;
+// An interlaced frame whose combing is too faint to count, but whose weaves
+// lean to the segment's field order, and a combed one whose weaves lean the
+// other way.
+constexpr std::int64_t kLeaningCleanCost = 1;
+// A clean frame in interlaced video that moved too little for its combing
+// to show.
+constexpr std::int64_t kFaintCleanCost = 2;
+constexpr std::int64_t kOpposedLeanCost = 2;
 constexpr std::int64_t kChangeCost = 20;
 constexpr std::int64_t kLeastStillSegment = 5;
 
 // The states of the split. Where several explain the frames equally well the
 // first wins, so the plainer kinds go first: a short clip without combing is
 // progressive rather than a telecine that has not yet woven.
+// Interlaced video is split by its field order, which its frames' weaves
+// tell even where they comb too faintly to count.
 constexpr int kProgressive = 0;
-constexpr int kInterlaced = 1;
-constexpr int kFirstPhase = 2;  // telecine woven at positions p and p+1: state kFirstPhase + p
+constexpr int kInterlacedTop = 1;
+constexpr int kInterlacedBottom = 2;
+constexpr int kFirstPhase = 3;  // telecine woven at positions p and p+1: state kFirstPhase + p
 constexpr int kMixed = kFirstPhase + 5;
 constexpr int kStates = kMixed + 1;
 constexpr int kStill = kStates;  // given after the split, never by it
@@ -117,12 +140,19 @@ std::vector<bool> CombedByReports(const RunRecords& records, std::optional<int> 
 
 // Moving fine detail combs by the block test in progressive pictures too,
 // though far less than a woven frame does: below a quarter of the moved
-// blocks, a frame needs its report to be combed, unless its fields do not
-// belong together (which tells nothing in a frame that repeats a field).
-bool CombedByEvidence(const FrameRecord& record, bool repeated_field, bool reported_combed) {
-  if (record.combed >= kSurelyCombedShare) return true;
+// blocks, a frame needs its report to be combed, or fields that do not
+// belong together, or weaves that tell a field order (neither of which
+// tells anything in a frame that repeats a field). The evidence alone
+// counts only where enough blocks comb (`enough`): one combing block of
+// four that moved is chance.
+bool CombedByEvidence(const FrameRecord& record, bool repeated_field, bool reported_combed,
+                      bool enough) {
   if (reported_combed && record.combed >= kReportedCombedShare) return true;
-  return !repeated_field && record.combed >= kCombedShare && record.together < kTogetherShare;
+  if (!enough) return false;
+  if (record.combed >= kSurelyCombedShare) return true;
+  const bool ordered = record.field_order >= kOrderedShare || record.field_order <= -kOrderedShare;
+  return !repeated_field && record.combed >= kCombedShare &&
+         (record.together < kTogetherShare || ordered);
 }
 
 std::int64_t MostMoved(const FrameRecord& record) {
@@ -141,6 +171,18 @@ bool IsCut(const RunRecords& records, std::size_t f) {
          most >= kCutRatio * std::max(before, after);
 }
 
+// The fewest blocks that tell anything of a frame, as a share of the
+// evidence blocks in 65535ths (rounded as the records' shares are): a
+// thousandth of the blocks, and 3 (or all of a smaller frame's). Fewer are
+// a stray block of codec noise, or a small object between the rows the
+// evidence samples.
+std::int64_t LeastTellingShare(FrameGeometry geometry) {
+  const std::int64_t blocks = std::max<std::int64_t>(geometry.evidence_blocks, 1);
+  const std::int64_t least = std::min(kLeastMotion, blocks);
+  return std::max((least * FrameRecord::kMovedWhole + blocks / 2) / blocks,
+                  FrameRecord::kMovedWhole * kMotionPerMille / 1000);
+}
+
 FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool reported_combed,
                              FrameGeometry geometry) {
   const FrameRecord& record = records[f];
@@ -148,26 +190,61 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
   judgement.measured = true;
   const std::int64_t most = MostMoved(record);
   const std::int64_t least = std::min(record.top_moved, record.bottom_moved);
-  if (most == 0) {
+  const std::int64_t least_telling = LeastTellingShare(geometry);
+  if (most < least_telling) {
     judgement.look = FrameLook::kStill;
     return judgement;
   }
   if (IsCut(records, f)) {
+    judgement.cut = true;
     judgement.look = reported_combed ? FrameLook::kCombed : FrameLook::kClean;
     return judgement;
   }
-  // Below a thousandth of the blocks, a field that moved where the other did
-  // not may be a small object between the rows the evidence samples.
-  const std::int64_t blocks = std::max<std::int64_t>(geometry.evidence_blocks, 1);
-  const std::int64_t least_repeat =
-      // Rounded as the records' shares are.
-      std::max((kLeastRepeat * FrameRecord::kMovedWhole + blocks / 2) / blocks,
-               FrameRecord::kMovedWhole * kRepeatPerMille / 1000);
-  judgement.repeated_field = most >= least_repeat && least * kRepeatRatio <= most;
-  judgement.look = CombedByEvidence(record, judgement.repeated_field, reported_combed)
-                       ? FrameLook::kCombed
-                       : FrameLook::kClean;
+  judgement.repeated_field = least * kRepeatRatio <= most;
+  judgement.faint = most * 1000 < kFaintPerMille * FrameRecord::kMovedWhole;
+  // The moved blocks are at least those of the field that moved most.
+  const bool enough_combed = record.combed * most >= 255 * least_telling;
+  judgement.look =
+      CombedByEvidence(record, judgement.repeated_field, reported_combed, enough_combed)
+          ? FrameLook::kCombed
+          : FrameLook::kClean;
+  if (record.field_order >= kLeanShare) judgement.lean = FieldLean::kTopFirst;
+  if (record.field_order <= -kLeanShare) judgement.lean = FieldLean::kBottomFirst;
   return judgement;
+}
+
+// Where a coder starts a new group of pictures it requantises a still
+// picture, and the detailed blocks of the frame or two that follow change a
+// little; so do the first frames after a cut to a still picture. Those
+// frames moved faintly between still stretches of at least kQuietAround
+// frames (or the clip's ends, or a cut before them), and are still.
+void QuietCodecNoise(const RunRecords& records, std::vector<FrameJudgement>& judgements) {
+  const std::size_t frames = judgements.size();
+  const auto is_still = [&](std::size_t f) { return judgements[f].look == FrameLook::kStill; };
+  std::size_t still_before = 0;
+  bool from_start = true;
+  for (std::size_t f = 0; f < frames;) {
+    if (is_still(f)) {
+      ++still_before;
+      ++f;
+      continue;
+    }
+    std::size_t end = f;
+    while (end < frames && !is_still(end) && judgements[end].measured && judgements[end].faint &&
+           end - f < kLongestNoise) {
+      ++end;
+    }
+    std::size_t still_after = 0;
+    while (end + still_after < frames && is_still(end + still_after)) ++still_after;
+    const bool after_cut = f >= 2 && judgements[f - 1].measured && IsCut(records, f - 1);
+    const bool quiet_before = from_start || still_before >= kQuietAround || after_cut;
+    const bool quiet_after = end + still_after == frames || still_after >= kQuietAround;
+    const bool noise = end > f && (end == frames || is_still(end)) && quiet_before && quiet_after;
+    for (std::size_t g = f; noise && g < end; ++g) judgements[g] = {FrameLook::kStill, false, true};
+    from_start = false;
+    still_before = 0;
+    f = noise ? end : f + 1;
+  }
 }
 
 // What a state makes of a frame at `position` in its cycle that shows
@@ -179,7 +256,7 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
 // at 3 and 4 one picture, moved or not.
 std::int64_t TelecineCost(std::int64_t rel, const FrameJudgement& judgement) {
   const bool woven_position = rel <= 1;
-  if (!judgement.measured) {
+  if (!judgement.measured && judgement.look != FrameLook::kStill) {
     return (judgement.look == FrameLook::kCombed) == woven_position ? 0 : kMismatchCost;
   }
   switch (judgement.look) {
@@ -214,26 +291,38 @@ std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judg
   // Only pulldown repeats one field and not the other.
   const std::int64_t repeat = judgement.repeated_field ? kMismatchCost - 2 : 0;
   if (state == kProgressive) return combed ? kMismatchCost : repeat;
-  if (state == kInterlaced) return combed ? repeat : kMismatchCost;
+  if (state == kInterlacedTop || state == kInterlacedBottom) {
+    const FieldLean order =
+        state == kInterlacedTop ? FieldLean::kTopFirst : FieldLean::kBottomFirst;
+    const bool agrees = judgement.lean == order;
+    if (combed) {
+      return repeat + (agrees || judgement.lean == FieldLean::kNone ? 0 : kOpposedLeanCost);
+    }
+    // Only pulldown repeats a field, which leans as a woven frame does.
+    if (judgement.repeated_field) return kMismatchCost;
+    if (agrees) return kLeaningCleanCost;
+    return judgement.faint ? kFaintCleanCost : kMismatchCost;
+  }
   return TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement);
 }
 
 // Where each state of a frame goes at the next frame: it stays, or it
 // changes to the one cheapest state, the same for all that change. Two bytes
-// a frame, whatever the clip's length.
+// a frame, whatever the clip's length: a bit a state that stays, and above
+// them the cheapest state.
 class NextStates {
  public:
   void Set(int state, bool stay, int best) {
-    if (stay) stays_ = static_cast<std::uint8_t>(stays_ | 1 << state);
-    best_ = static_cast<std::uint8_t>(best);
+    bits_ =
+        static_cast<std::uint16_t>((bits_ & kStays) | (stay ? 1 << state : 0) | best << kStates);
   }
-  int After(int state) const { return (stays_ >> state & 1) != 0 ? state : best_; }
+  int After(int state) const { return (bits_ >> state & 1) != 0 ? state : bits_ >> kStates; }
 
  private:
-  std::uint8_t stays_ = 0;  // bit s: state s stays
-  std::uint8_t best_ = 0;
+  static constexpr unsigned kStays = (1u << kStates) - 1;
+  std::uint16_t bits_ = 0;
 };
-static_assert(kStates <= 8, "a bit a state");
+static_assert(kStates + 4 <= 16 && kStates <= 16, "a bit a state and four for the cheapest");
 
 // The state of every frame in the cheapest split.
 std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements) {
@@ -265,18 +354,16 @@ std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judg
   return states;
 }
 
-// The frames from `first` on that did not move: the still ones, and before
-// them a first frame whose evidence could not be measured, unless it combs.
+// The still frames from `first` on.
 std::size_t StillStretchEnd(const std::vector<FrameJudgement>& judgements, std::size_t first) {
   std::size_t end = first;
-  if (end == 0 && !judgements[0].measured && judgements[0].look != FrameLook::kCombed) ++end;
-  const std::size_t still_from = end;
   while (end < judgements.size() && judgements[end].look == FrameLook::kStill) ++end;
-  return end > still_from ? end : first;
+  return end;
 }
 
 // Gives the still state to every long stretch of still frames that the
-// frames on its two sides do not both place in one state.
+// frames on its two sides do not both place in one state, and to a stretch
+// of any length that is the whole clip.
 void MarkStillStretches(const std::vector<FrameJudgement>& judgements,
                         std::vector<std::uint8_t>& states) {
   const std::size_t frames = judgements.size();
@@ -291,7 +378,9 @@ void MarkStillStretches(const std::vector<FrameJudgement>& judgements,
     const int before = first > 0 ? states[first - 1] : end < frames ? states[end] : kStill;
     const int after = end < frames ? states[end] : before;
     const bool enclosed = before == after && before != kStill;
-    if (static_cast<std::int64_t>(end - first) >= kLeastStillSegment && !enclosed) {
+    const bool long_enough = static_cast<std::int64_t>(end - first) >= kLeastStillSegment ||
+                             (first == 0 && end == frames);
+    if (long_enough && !enclosed) {
       std::fill(states.begin() + static_cast<std::ptrdiff_t>(first),
                 states.begin() + static_cast<std::ptrdiff_t>(end), kStill);
     }
@@ -301,27 +390,38 @@ void MarkStillStretches(const std::vector<FrameJudgement>& judgements,
 
 CadenceSegment SegmentOf(int state, std::int64_t first, std::int64_t last) {
   if (state == kProgressive) return {first, last, CadenceKind::kProgressive, 0};
-  if (state == kInterlaced) return {first, last, CadenceKind::kInterlaced, 0};
+  if (state == kInterlacedTop || state == kInterlacedBottom) {
+    return {first, last, CadenceKind::kInterlaced, 0};
+  }
   if (state == kMixed) return {first, last, CadenceKind::kMixed, 0};
   if (state == kStill) return {first, last, CadenceKind::kStill, 0};
   return {first, last, CadenceKind::kTelecine, state - kFirstPhase};
 }
 
 // The field order of a woven segment: the evidence of its combed frames
-// where it leans either way, else what the flags of its frames say most.
+// where it leans either way, else that of its clean frames that repeat no
+// field (interlaced video whose combing is too faint to count), else what
+// the flags of its frames say most.
 FieldOrder FieldOrderOf(const CadenceSegment& segment,
                         const std::vector<FrameJudgement>& judgements, const RunRecords& records) {
-  std::int64_t lean = 0;
+  std::int64_t combed_lean = 0;
+  std::int64_t clean_lean = 0;
   std::int64_t flagged_top = 0;
   std::int64_t flagged_bottom = 0;
   for (std::int64_t f = segment.first; f <= segment.last; ++f) {
     const FrameRecord& record = records[static_cast<std::size_t>(f)];
     const FrameJudgement& judgement = judgements[static_cast<std::size_t>(f)];
-    if (judgement.measured && judgement.look == FrameLook::kCombed) lean += record.field_order;
+    if (judgement.measured && judgement.look == FrameLook::kCombed) {
+      combed_lean += record.field_order;
+    }
+    if (judgement.measured && judgement.look == FrameLook::kClean && !judgement.repeated_field) {
+      clean_lean += record.field_order;
+    }
     if ((record.flags & StreamFlags::kKnown) != 0 && (record.flags & StreamFlags::kInterlaced)) {
       ++((record.flags & StreamFlags::kTopFieldFirst) ? flagged_top : flagged_bottom);
     }
   }
+  const std::int64_t lean = combed_lean != 0 ? combed_lean : clean_lean;
   if (lean != 0) return lean > 0 ? FieldOrder::kTopFirst : FieldOrder::kBottomFirst;
   if (flagged_top != flagged_bottom) {
     return flagged_top > flagged_bottom ? FieldOrder::kTopFirst : FieldOrder::kBottomFirst;
@@ -383,6 +483,14 @@ std::vector<FrameJudgement> JudgeFrames(const FrameRecords& table, std::int64_t 
       judgements[f].look = reported_combed[f] ? FrameLook::kCombed : FrameLook::kClean;
     }
   }
+  // Nothing moved before the first frame: unless it combs, it is still
+  // where the evidence was gathered, or where it is the whole clip.
+  const bool evidence = records.size() > 1 && records[1].measured();
+  if (!judgements.empty() && judgements[0].look == FrameLook::kClean &&
+      (evidence || records.size() == 1)) {
+    judgements[0].look = FrameLook::kStill;
+  }
+  QuietCodecNoise(records, judgements);
   return judgements;
 }
 
@@ -407,7 +515,17 @@ std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& ju
     if (segment.kind == CadenceKind::kProgressive) {
       segment.pulldown_by_flags = PulldownByFlags(segment, records);
     }
-    segments.push_back(segment);
+    // Two states that end in one answer (interlaced, split by the field
+    // order its frames lean to, then told the same order) are one segment.
+    CadenceSegment* before = segments.empty() ? nullptr : &segments.back();
+    if (before != nullptr && before->kind == segment.kind &&
+        before->woven_position == segment.woven_position &&
+        before->field_order == segment.field_order &&
+        before->pulldown_by_flags == segment.pulldown_by_flags) {
+      before->last = segment.last;
+    } else {
+      segments.push_back(segment);
+    }
     first = f + 1;
   }
   return segments;
@@ -429,19 +547,48 @@ bool PredictsWoven(const CadenceSegment& segment, std::int64_t frame) {
 std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
                               const std::vector<FrameJudgement>& judgements) {
   const auto frames = static_cast<std::int64_t>(judgements.size());
+  // Where the evidence saw nothing move (not the first frame).
   const auto still = [&](std::int64_t f) {
-    return f < frames && judgements[static_cast<std::size_t>(f)].look == FrameLook::kStill;
+    return f >= 0 && f < frames && judgements[static_cast<std::size_t>(f)].measured &&
+           judgements[static_cast<std::size_t>(f)].look == FrameLook::kStill;
   };
+  // A picture is held where a frame did not move, nor the frame at its
+  // place in the cycle before or after it: pictures held for two film
+  // frames, or a freeze, do that cycle after cycle, while slow motion that
+  // moves too little to see leaves still frames anywhere.
+  const auto held_at = [&](std::int64_t f) { return still(f) && (still(f - 5) || still(f + 5)); };
   std::vector<bool> woven(judgements.size(), false);
+  // A long still stretch in interlaced video holds the picture of the frame
+  // before it (a title card, a freeze). Where that frame cut to a new
+  // picture without combing, both its fields show one picture, and so does
+  // the stretch; any other frame before it (a woven freeze, the last steps
+  // of a fade) weaves, and the stretch repeats its two fields.
+  const auto hold_pictures = [&](const CadenceSegment& segment) {
+    for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last;) {
+      std::int64_t end = f;
+      while (end <= segment.last && still(end)) ++end;
+      const std::int64_t before = f - 1;
+      const bool clean_cut_before =
+          before < 0 || (judgements[static_cast<std::size_t>(before)].cut &&
+                         judgements[static_cast<std::size_t>(before)].look != FrameLook::kCombed);
+      if (end - f >= kLeastStillSegment && clean_cut_before) {
+        for (std::int64_t g = std::max(before, segment.first); g < end; ++g) {
+          woven[static_cast<std::size_t>(g)] = false;
+        }
+      }
+      f = std::max(end, f + 1);
+    }
+  };
   for (const CadenceSegment& segment : segments) {
     for (std::int64_t f = std::max<std::int64_t>(segment.first, 0); f <= segment.last && f < frames;
          ++f) {
       if (!PredictsWoven(segment, f)) continue;
       const bool first_of_pair = f % 5 == segment.woven_position;
       const bool held =
-          segment.kind == CadenceKind::kTelecine && (first_of_pair ? still(f) : still(f + 1));
+          segment.kind == CadenceKind::kTelecine && held_at(first_of_pair ? f : f + 1);
       woven[static_cast<std::size_t>(f)] = !held;
     }
+    if (segment.kind == CadenceKind::kInterlaced) hold_pictures(segment);
   }
   return woven;
 }

@@ -53,11 +53,20 @@ enum class FrameLook : std::uint8_t {
   kClean,   // moved, one picture (or, without evidence, not combed)
 };
 
+// Which field of the frame its weaves with the previous frame place first,
+// where they lean clearly either way.
+enum class FieldLean : std::uint8_t { kNone, kTopFirst, kBottomFirst };
+
 // One byte a frame.
 struct FrameJudgement {
   constexpr FrameJudgement(FrameLook look = FrameLook::kClean, bool repeated_field = false,
-                           bool measured = false)
-      : look(look), repeated_field(repeated_field), measured(measured) {}
+                           bool measured = false, FieldLean lean = FieldLean::kNone)
+      : look(look),
+        repeated_field(repeated_field),
+        measured(measured),
+        lean(lean),
+        faint(false),
+        cut(false) {}
 
   FrameLook look : 2;
   // One field unchanged while the other moved.
@@ -65,6 +74,11 @@ struct FrameJudgement {
   // The evidence was measured; without it a frame is never still nor
   // repeated, and a clean frame may not have moved at all.
   bool measured : 1;
+  FieldLean lean : 2;
+  // Moved in so few blocks that a woven frame's combing may not show.
+  bool faint : 1;
+  // A new picture in both fields, far more moved than the frames around it.
+  bool cut : 1;
 
   friend bool operator==(const FrameJudgement&, const FrameJudgement&) = default;
 };
@@ -83,17 +97,27 @@ struct FrameGeometry {
 // than once, as happens when two filters report on one clip; see
 // ReportTally).
 //
-// A measured frame is still when no block of either field moved. A frame
-// one of whose fields moved in at least a thousandth of the evidence blocks
-// (and at least 3), and the other in at most an eighth of as many, repeats
-// the other field. A measured frame that moved is combed when at least 24 of every
-// 255 moved blocks comb (the evidence's own test, which leaves out combing
-// that stands still, such as fine detail) and its fields do not belong
-// together as a progressive picture's do, or when its report says so (as
-// below) and at least 8 of 255 do, or whatever its report when a quarter do.
-// The first frame after a cut (a quarter of the blocks moved, twice as many
-// as beside it) was measured against another picture, so its report alone
-// says whether it is combed.
+// A measured frame is still when neither field moved in a thousandth of the
+// evidence blocks (and 3): fewer are a stray block of codec noise; so are
+// one or two frames that moved in under 2% of the blocks between still
+// stretches of at least 3 frames (or the clip's ends), where a coder's new
+// group of pictures requantised a still picture. A frame
+// one of whose fields moved, and the other in at most an eighth of as many
+// blocks, repeats the other field. A measured frame that moved is combed
+// when at least 28 of every 255 moved blocks comb (the evidence's own test,
+// which leaves out combing that stands still, such as fine detail) and its
+// fields do not belong together as a progressive picture's do, or its
+// weaves tell a field order (32 of 127 moved blocks more for one field
+// first than for the other), or when its report says so (as below) and at
+// least 8 of 255 do, or whatever its report when a quarter do; the evidence
+// alone counts only where at least as many blocks comb as make a frame
+// move. Its weaves lean to a field first where 16 of 127 moved blocks more
+// tell that field than the other. The first frame after a cut (a quarter of
+// the blocks moved, twice as many as beside it) was measured against
+// another picture, so its report alone says whether it is combed. The first
+// frame of a clip, before which nothing moved, is still unless its report
+// says it is combed, where the run gathered evidence or the clip is that
+// one frame.
 //
 // A frame without evidence is combed when its report says so: it was
 // reported with a count that
@@ -126,17 +150,23 @@ std::vector<FrameJudgement> JudgeFrames(const FrameRecords& records, std::int64_
 // Telecine at phase p predicts combing on positions p and p + 1 and, where
 // its frames were measured, a repeated field on p and p + 2 and none on the
 // other two: so a phase is found also where only one frame of the woven
-// pair combs (animation on twos) or none does (slow motion).
+// pair combs (animation on twos) or none does (slow motion). Interlaced
+// video is split by field order: a frame whose combing is too faint to
+// count, as small motion is at 1080 lines, but whose weaves lean to the
+// segment's field order costs 1, one that moved in under 2% of the blocks,
+// too few for its combing to show, 2, and a combed one leaning the other
+// way 2.
 //
 // A stretch of at least 5 still frames takes the segment around it when the
 // frames on both sides belong to one, or the one beside it at the clip's
-// start or end; otherwise (and when nothing in the clip moves) it is a
-// segment of kind still.
+// start or end; otherwise (and when nothing in the clip moves, however
+// short the clip) it is a segment of kind still.
 //
 // Each telecine and interlaced segment's field order comes from its combed
-// frames' evidence, else from the stream's flags; a progressive segment
-// where at least a quarter of the frames' flags repeat a field is soft
-// telecine.
+// frames' evidence, else from that of its clean frames that repeat no
+// field, else from the stream's flags; adjacent segments of one kind,
+// phase and field order are one. A progressive segment where at least a
+// quarter of the frames' flags repeat a field is soft telecine.
 std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& judgements,
                                            const FrameRecords& records);
 
@@ -150,12 +180,16 @@ std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std
 bool PredictsWoven(const CadenceSegment& segment, std::int64_t frame);
 
 // Whether each judged frame weaves two pictures, as its segment predicts
-// it, and where the picture was held, as in animation on twos, as the
-// evidence shows: a telecine frame on the first woven position weaves the
-// film frames that the frame before it and the frame after it show, so it
-// weaves one picture when it did not move; the frame on the second position
-// weaves the film frames that it and the frame after it show, so it weaves
-// one picture when the frame after it did not move.
+// it, and where the picture was held, as in animation on twos or a freeze,
+// as the evidence shows. A telecine frame on the first woven position
+// weaves the film frames that the frame before it and the frame after it
+// show, so it weaves one picture when it did not move; the frame on the
+// second position weaves the film frames that it and the frame after it
+// show, so it weaves one picture when the frame after it did not move.
+// Held pictures leave a frame that did not move at one place cycle after
+// cycle, slow motion that moves too little to see at any place: so a
+// measured frame that did not move shows a held picture only where the
+// frame at its place in the cycle before or after it did not move either.
 std::vector<bool> WovenFrames(const std::vector<CadenceSegment>& segments,
                               const std::vector<FrameJudgement>& judgements);
 

@@ -26,7 +26,6 @@ struct Avx2Accumulator {
 
   void Measure(__m256i top, __m256i bottom, __m256i next_top, __m256i saved_top,
                __m256i saved_bottom) {
-    const __m256i floor = _mm256_set1_epi32(kMotionFloor);
     const __m256i margin = _mm256_set1_epi32(kWeaveMargin);
     const __m256i top_sad = _mm256_sad_epu8(top, saved_top);
     const __m256i bottom_sad = _mm256_sad_epu8(bottom, saved_bottom);
@@ -34,6 +33,13 @@ struct Avx2Accumulator {
     const __m256i same_field = _mm256_sad_epu8(top, next_top);
     const __m256i weave_a = _mm256_sad_epu8(top, saved_bottom);
     const __m256i weave_b = _mm256_sad_epu8(saved_top, bottom);
+    // Each block's samples 0-6 beside its samples 1-7: the last sample of
+    // both is cleared, so that it adds nothing.
+    const __m256i first_seven = _mm256_and_si256(top, _mm256_set1_epi64x(0x00ffffffffffffff));
+    const __m256i activity = _mm256_sad_epu8(first_seven, _mm256_srli_epi64(top, 8));
+    const __m256i floor =
+        _mm256_add_epi32(_mm256_set1_epi32(kMotionFloor),
+                         _mm256_srli_epi32(_mm256_add_epi32(same_field, activity), kDetailShift));
     top_motion = _mm256_add_epi64(top_motion, top_sad);
     bottom_motion = _mm256_add_epi64(bottom_motion, bottom_sad);
     const __m256i top_test = _mm256_cmpgt_epi32(top_sad, floor);

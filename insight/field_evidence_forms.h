@@ -15,8 +15,9 @@
 //   same field     |t - u|       the next row of the same field
 //   weave A        |t - b'|      this top beside the previous bottom
 //   weave B        |t' - b|      the previous top beside this bottom
-// and then copies t and b over t' and b', so that the saved rows are the
-// current frame's for the next call.
+// and the block's detail, the same field sum plus the differences between
+// neighbouring samples of t (its 7 pairs), and then copies t and b over t'
+// and b', so that the saved rows are the current frame's for the next call.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +25,16 @@
 
 namespace vorlith::insight {
 
-// A block of one field moved when its motion exceeds this: 8 samples that
-// differ by 3 on average. The requantisation noise of a repeated field in
-// MPEG-2 and H.264 at the rates of DVDs and broadcasts stays below it.
+// A block of one field moved when its motion exceeds kMotionFloor (8
+// samples that differ by 3 on average) plus its detail shifted right by
+// kDetailShift. Requantisation changes a detailed block more than a flat
+// one: where the coder starts a new group of pictures, a still picture's
+// detailed blocks change by up to a fifth of their detail at the rates of
+// DVDs and broadcasts (measured on camera pictures held for 100 frames in
+// MPEG-2 and H.264 at 480 to 1080 lines), flat ones by less than the floor.
+// A moving edge changes a block by about its detail or more.
 inline constexpr int kMotionFloor = 24;
+inline constexpr int kDetailShift = 3;
 // A weave is told nearer in time than another when its sum is smaller by
 // more than this.
 inline constexpr int kWeaveMargin = 16;
@@ -39,8 +46,9 @@ inline constexpr int kCombMargin = 20;
 // Every block counts in `blocks`; the other counts are of blocks where:
 struct EvidenceCounts {
   std::int64_t blocks = 0;
-  std::int64_t top_moved = 0;     // top motion > kMotionFloor
-  std::int64_t bottom_moved = 0;  // bottom motion > kMotionFloor
+  // The motion floor: kMotionFloor + (detail >> kDetailShift).
+  std::int64_t top_moved = 0;     // top motion > the motion floor
+  std::int64_t bottom_moved = 0;  // bottom motion > the motion floor
   std::int64_t moved = 0;         // either
   // Of the moved blocks: weave A nearer than weave B (the top field of a
   // woven frame comes first) ...

@@ -16,6 +16,15 @@ int SumOfAbsoluteDifferences(const std::uint8_t* a, const std::uint8_t* b) {
   return sum;
 }
 
+// The differences between the block's neighbouring samples of one row.
+int RowActivity(const std::uint8_t* row) {
+  int sum = 0;
+  for (int i = 0; i + 1 < kBlockSize; ++i) {
+    sum += row[i] > row[i + 1] ? row[i] - row[i + 1] : row[i + 1] - row[i];
+  }
+  return sum;
+}
+
 void CountBlock(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* next_top,
                 const std::uint8_t* saved_top, const std::uint8_t* saved_bottom,
                 EvidenceCounts& counts) {
@@ -27,8 +36,9 @@ void CountBlock(const std::uint8_t* top, const std::uint8_t* bottom, const std::
   const int weave_b = SumOfAbsoluteDifferences(saved_top, bottom);
   counts.top_motion += top_motion;
   counts.bottom_motion += bottom_motion;
-  const bool top_moved = top_motion > kMotionFloor;
-  const bool bottom_moved = bottom_motion > kMotionFloor;
+  const int floor = kMotionFloor + ((same_field + RowActivity(top)) >> kDetailShift);
+  const bool top_moved = top_motion > floor;
+  const bool bottom_moved = bottom_motion > floor;
   counts.top_moved += top_moved;
   counts.bottom_moved += bottom_moved;
   if (!top_moved && !bottom_moved) return;

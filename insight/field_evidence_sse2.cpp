@@ -25,7 +25,6 @@ struct Sse2Accumulator {
 
   void Measure(__m128i top, __m128i bottom, __m128i next_top, __m128i saved_top,
                __m128i saved_bottom) {
-    const __m128i floor = _mm_set1_epi32(kMotionFloor);
     const __m128i margin = _mm_set1_epi32(kWeaveMargin);
     const __m128i top_sad = _mm_sad_epu8(top, saved_top);
     const __m128i bottom_sad = _mm_sad_epu8(bottom, saved_bottom);
@@ -33,6 +32,13 @@ struct Sse2Accumulator {
     const __m128i same_field = _mm_sad_epu8(top, next_top);
     const __m128i weave_a = _mm_sad_epu8(top, saved_bottom);
     const __m128i weave_b = _mm_sad_epu8(saved_top, bottom);
+    // Each block's samples 0-6 beside its samples 1-7: the last sample of
+    // both is cleared, so that it adds nothing.
+    const __m128i first_seven = _mm_and_si128(top, _mm_set1_epi64x(0x00ffffffffffffff));
+    const __m128i activity = _mm_sad_epu8(first_seven, _mm_srli_epi64(top, 8));
+    const __m128i floor =
+        _mm_add_epi32(_mm_set1_epi32(kMotionFloor),
+                      _mm_srli_epi32(_mm_add_epi32(same_field, activity), kDetailShift));
     top_motion = _mm_add_epi64(top_motion, top_sad);
     bottom_motion = _mm_add_epi64(bottom_motion, bottom_sad);
     const __m128i top_test = _mm_cmpgt_epi32(top_sad, floor);

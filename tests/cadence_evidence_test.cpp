@@ -32,6 +32,18 @@ constexpr FrameGeometry kGeometry{5310, 5400};
 //      twentieth of the moved blocks comb, the fields do not belong together
 //   i  woven by a small moving object: 40 blocks moved, a third of them
 //      comb, a count of 14 that no threshold sees
+//   f  woven, faint as small motion is at 1080 lines: both fields moved, a
+//      twenty-fifth of the moved blocks comb, a third belong together
+//   B  woven as W, but leaning the other way
+//   l  clean, as a progressive picture that moves up: both fields moved,
+//      nothing combs, the weaves lean as a woven frame's do
+//   k  clean: 6 blocks moved and 2 comb, by chance
+//   q  clean, faint: 40 blocks moved, nothing combs, no lean
+//   n  codec noise: 2 blocks moved
+//   G  a cut to a picture that does not comb: all blocks moved, none combs
+//   g  codec noise where a new group of pictures requantises a detailed
+//      still picture: 20 blocks moved, half of them comb (fine detail that
+//      combs by itself)
 //   s  still: nothing moved
 // Woven frames lean `lean` of 127 towards the top field first; the first
 // frame is never measured.
@@ -46,11 +58,41 @@ FrameRecord RecordOf(char c, int lean) {
     case 'W':
     case 'w':
     case 'b':
+    case 'B':
       e.combed = 300;
       e.top_moved = c == 'w' ? 0 : 600;
       e.bottom_moved = c == 'b' ? 0 : 600;
+      lean = c == 'B' ? -lean : lean;
       lean_towards(600);
       blocks = 400;
+      break;
+    case 'f':
+      e.combed = 24;
+      e.together = 200;
+      lean_towards(600);
+      blocks = 0;
+      break;
+    case 'l':
+      lean_towards(600);
+      break;
+    case 'k':
+      e.top_moved = e.bottom_moved = e.moved = 6;
+      e.combed = 2;
+      blocks = 0;
+      break;
+    case 'q':
+      e.top_moved = e.bottom_moved = e.moved = 40;
+      break;
+    case 'G':
+      e = {5400, 5400, 5400, 5400, 0, 0, 0, 0, 0, 0};
+      break;
+    case 'g':
+      e.top_moved = e.bottom_moved = e.moved = 20;
+      e.combed = 10;
+      break;
+    case 'n':
+      e.top_moved = e.bottom_moved = e.moved = 2;
+      blocks = 0;
       break;
     case 'c':
     case 'r':
@@ -176,6 +218,40 @@ INSTANTIATE_TEST_SUITE_P(
             Repeat(kFilm, 4) + "ssssss" + Repeat("wWrcc", 4),
             60,
             {{0, 19, kTelecine, 2, kTop}, {20, 25, kStill, 0}, {26, 45, kTelecine, 1, kTop}}},
+        // Interlaced video whose small motion combs too faintly to count
+        // in most frames, as at 1080 lines: the weaves lean one way.
+        EvidenceCase{"faintly_combed_interlaced_video",
+                     Repeat("ffWff", 6),
+                     40,
+                     {{0, 29, kInterlaced, 0, kTop}}},
+        // Interlaced video where almost nothing moves: most frames show
+        // too little to comb. Progressive video that moves as little stays
+        // progressive.
+        EvidenceCase{
+            "faint_interlaced_video", Repeat("qqWqq", 6), 40, {{0, 29, kInterlaced, 0, kTop}}},
+        EvidenceCase{"faint_progressive_video", Repeat("qqqqq", 6), 40, {{0, 29, kProgressive, 0}}},
+        // Progressive pictures moving up lean as woven ones do, but none
+        // combs.
+        EvidenceCase{"progressive_moving_up", Repeat("lllll", 6), 40, {{0, 29, kProgressive, 0}}},
+        // Two interlaced joins of opposite field orders.
+        EvidenceCase{"top_then_bottom_field_first",
+                     Repeat("WWWWW", 6) + Repeat("BBBBB", 6),
+                     40,
+                     {{0, 29, kInterlaced, 0, kTop}, {30, 59, kInterlaced, 0, kBottom}}},
+        // Faint motion that lasts is no codec noise (and the pause before
+        // it, at the clip's start, takes its cadence).
+        EvidenceCase{"faint_motion_after_a_pause",
+                     "ssssssssss" + Repeat("qqqqq", 4),
+                     40,
+                     {{0, 29, kProgressive, 0}}},
+        // A freeze frame with codec noise inside film takes the cadence.
+        EvidenceCase{"a_noisy_freeze_inside_film",
+                     Repeat(kFilm, 4) + "ssnssssnss" + Repeat(kFilm, 4),
+                     60,
+                     {{0, 49, kTelecine, 2, kTop}}},
+        // Stray combing in a few moved blocks is chance.
+        EvidenceCase{
+            "progressive_with_stray_combing", Repeat("cckcc", 6), 60, {{0, 29, kProgressive, 0}}},
         // Fewer than five still frames make no segment of their own.
         EvidenceCase{"a_short_pause_at_a_change",
                      Repeat(kFilm, 4) + "sss" + Repeat("WWWWW", 4),
@@ -197,6 +273,14 @@ TEST(EvidenceSegments, WeaveWhatTheEvidenceShowsWoven) {
       // Held the other way: the first of the pair did not move.
       {Repeat("scsWr", 3), Repeat("...#.", 3)},
       {Repeat("WWsWW", 3), Repeat("#####", 3)},
+      // Slow motion that moved too little to see once: no picture is held.
+      {kFilm + "ccsWr" + kFilm, Repeat("..##.", 3)},
+      // A title card in interlaced video, after a cut and the codec noise
+      // of its first frames: one picture. A frozen woven frame: two.
+      {Repeat("WWWWW", 2) + "Gqq" + Repeat("s", 12) + Repeat("WWWWW", 2),
+       "##### ##### ..... ..... ..... ##### ##### "},
+      {Repeat("WWWWW", 2) + Repeat("s", 10) + Repeat("WWWWW", 2),
+       "##### ##### ##### ##### ##### ##### "},
   };
   for (const auto& c : cases) {
     const FrameRecords records = Records(c.pattern);
@@ -211,15 +295,57 @@ TEST(EvidenceSegments, WeaveWhatTheEvidenceShowsWoven) {
   }
 }
 
-// Which frames are still, combed or clean, and which repeat a field.
+// Which frames are still, combed or clean, which repeat a field, and
+// which way their weaves lean. Before the first frame nothing moved.
 TEST(EvidenceJudgement, TakesCombingAgainstWhatMoved) {
-  const std::vector<FrameJudgement> judged = Judged(Records("cWwbcrtshis"));
+  const std::vector<FrameJudgement> judged = Judged(Records("cWwbcrtshisfBlkn"));
   using enum FrameLook;
-  const std::vector<FrameJudgement> expected = {
-      {kClean, false, false}, {kCombed, false, true}, {kCombed, true, true}, {kCombed, true, true},
-      {kClean, false, true},  {kClean, true, true},   {kClean, true, true},  {kStill, false, true},
-      {kClean, false, true},  {kCombed, false, true}, {kStill, false, true}};
-  EXPECT_EQ(judged, expected);
+  constexpr auto kNone = FieldLean::kNone;
+  constexpr auto kTopFirst = FieldLean::kTopFirst;
+  const std::vector<FrameJudgement> expected = {{kStill, false, false, kNone},
+                                                {kCombed, false, true, kTopFirst},
+                                                {kCombed, true, true, kTopFirst},
+                                                {kCombed, true, true, kTopFirst},
+                                                {kClean, false, true, kNone},
+                                                {kClean, true, true, kNone},
+                                                {kClean, true, true, kNone},
+                                                {kStill, false, true, kNone},
+                                                {kClean, false, true, kTopFirst},
+                                                {kCombed, false, true, kTopFirst},
+                                                {kStill, false, true, kNone},
+                                                {kClean, false, true, kTopFirst},
+                                                {kCombed, false, true, FieldLean::kBottomFirst},
+                                                {kClean, false, true, kTopFirst},
+                                                {kClean, false, true, kNone},
+                                                {kStill, false, true, kNone}};
+  ASSERT_EQ(judged.size(), expected.size());
+  for (std::size_t f = 0; f < judged.size(); ++f) {
+    EXPECT_EQ(judged[f].look, expected[f].look) << "frame " << f;
+    EXPECT_EQ(judged[f].repeated_field, expected[f].repeated_field) << "frame " << f;
+    EXPECT_EQ(judged[f].measured, expected[f].measured) << "frame " << f;
+    EXPECT_EQ(judged[f].lean, expected[f].lean) << "frame " << f;
+  }
+}
+
+// A clip that shows one picture, however short: a title card whose codec
+// noise moves a stray block now and then, three frames of it, or one frame
+// alone, before which nothing moved.
+TEST(EvidenceSegments, OnePictureIsStill) {
+  for (const std::string& pattern : {Repeat("ssssssnsss", 4), "sgq" + Repeat("ssssssssssgq", 4),
+                                     std::string("sss"), std::string("c")}) {
+    const FrameRecords records = Records(pattern);
+    EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, records.size() - 1, kStill, 0}}))
+        << pattern;
+  }
+  // Without evidence a single frame is still too, unless it combs.
+  FrameRecords one;
+  one.Extend(1);
+  one[0].blocks = 12;
+  EXPECT_EQ(FindCadenceSegments(one, 1, -1, kGeometry),
+            (std::vector<CadenceSegment>{{0, 0, kStill, 0}}));
+  one[0].blocks = 4000;
+  EXPECT_EQ(FindCadenceSegments(one, 1, -1, kGeometry),
+            (std::vector<CadenceSegment>{{0, 0, kInterlaced, 0}}));
 }
 
 // Moving fine detail in progressive pictures combs a little by the block

@@ -76,6 +76,13 @@ std::vector<NamedContent> Contents() {
          const auto b = static_cast<std::uint8_t>(100 + rng() % 50);
          return Samples{b, static_cast<std::uint8_t>(b + 2 + rng() % 3)};
        }},
+      // Stripes of a random depth that change by 1 to 6 levels a sample:
+      // motions around a floor that grows with the block's detail.
+      {"near the detail floor",
+       [=](Rng& rng, std::int64_t, std::int64_t j) {
+         const auto b = static_cast<std::uint8_t>(100 + (j % 2 ? rng() % 48 : 0));
+         return Samples{b, static_cast<std::uint8_t>(b + 1 + rng() % 6)};
+       }},
       // Two pictures' fields in each frame, with noise: woven frames.
       {"woven",
        [=](Rng& rng, std::int64_t r, std::int64_t) {

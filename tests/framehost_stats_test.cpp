@@ -29,13 +29,13 @@ TEST_F(Framehost, StatsGoBesideTheNameGivenWithEitherExtensionOrToStandardOutput
   // A row for every frame: the woven pairs reported and combed, the
   // frames between them clean, each with one field repeated after a woven
   // frame as 3:2 pulldown has it; the first frame has nothing to be
-  // measured against.
+  // measured against, and nothing moved before it.
   const std::vector<std::string> rows = Lines(ReadFile(Path("a.csv")));
   ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[0],
             "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,"
             "field_order,judgement,repeated_field,woven");
-  const char* const expected[] = {"0,0,,,,,,,clean,0,0",     "1,1,,,clean,0,0",
+  const char* const expected[] = {"0,0,,,,,,,still,0,0",     "1,1,,,clean,0,0",
                                   "2,2,444,8.36,combed,1,1", "3,3,444,8.36,combed,0,1",
                                   "4,4,,,clean,1,0",         "5,0,,,clean,0,0",
                                   "6,1,,,clean,0,0",         "7,2,444,8.36,combed,1,1",
@@ -212,7 +212,8 @@ TEST_F(Framehost, ARunWithoutOutputsNeedsNoWritableDirectory) {
   const ProcessResult run =
       Shell("cd \"$DIR/read_only\" && exec " + as_user + "\"$FRAMEHOST\" ../clip.y4m th=-1");
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(Lines(run.err).back(), "  frames 0-2: progressive");
+  // Its frames change by half a level each: nothing moves.
+  EXPECT_EQ(Lines(run.err).back(), "  frames 0-2: still");
   EXPECT_TRUE(NamesIn(Path("read_only")).empty());
 }
 

@@ -72,11 +72,11 @@ TEST(RunStats, CsvHasARowPerFrame) {
   EXPECT_EQ(csv.str(),
             "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,field_order,"
             "judgement,repeated_field,woven\n"
-            "0,0,,,,,,,clean,0,1\n"
+            "0,0,,,,,,,still,0,1\n"
             "1,1,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
             "2,2,400,7.53,10.00,20.00,50.20,-100.00,combed,0,0\n"
             "3,3,81,1.53,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "4,4,,,0.00,0.00,0.00,0.00,still,0,0\n"
+            "4,4,,,0.00,0.00,0.00,0.00,still,0,1\n"
             "5,0,,,10.00,20.00,50.20,-100.00,combed,0,1\n"
             "6,1,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
             "7,2,,,10.00,20.00,50.20,-100.00,combed,0,0\n"

@@ -16,6 +16,7 @@ cache="${VORLITH_FOOTAGE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlith/footage}"
 packages=(forensics-samples-files python3-mecavideo python3-imageio)
 # The files the cases are made from, one of them at least from each package.
 files=(
+  usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4
   usr/share/forensics-samples/original-files/movie2/movie-hello.mp4
   usr/share/forensics-samples/original-files/movie2/movie-hello.avi
   usr/share/pymecavideo/data/video/balle-jbart.mp4

@@ -126,6 +126,48 @@ TEST(CadenceScore, CountsStillRightOnlyOnStillFrames) {
   EXPECT_DOUBLE_EQ(score({Other(0, 14, "still"), Other(15, 19, "progressive")}), 10.0 / 20);
 }
 
+// A held picture (a title card, a freeze frame) is right labelled still,
+// or as the frames around it where they agree: a still stretch says nothing
+// of the cadence. Between two cadences only still is right.
+TEST(CadenceScore, CountsAHeldPictureRightAsStillOrAsTheCadenceAroundIt) {
+  const auto truth_of = [](int after_phase) {
+    std::vector<TruthRow> truth;
+    for (int f = 0; f < 30; ++f) {
+      const bool held = f >= 10 && f < 20;
+      const int phase = f < 10 ? 2 : after_phase;
+      TruthRow row{f,     f,
+                   f,     held ? TruthKind::kStill : TruthKind::kTelecine,
+                   phase, FieldOrder::kTop,
+                   false, held && f > 10};
+      if (held) row.phase = std::nullopt;
+      truth.push_back(row);
+    }
+    return truth;
+  };
+  const auto score = [](const std::vector<TruthRow>& truth, std::vector<Segment> segments) {
+    return ScoreCase(truth, {30, std::move(segments), {}, false}, AllWoven(false, 30))
+        .label_accuracy;
+  };
+  const std::vector<TruthRow> same = truth_of(2);
+  const std::vector<TruthRow> changed = truth_of(4);
+  // Frames 8-12 and 18-22 lie within two of a change of label.
+  EXPECT_DOUBLE_EQ(score(same, {Telecine(0, 29, 2)}), 1);
+  EXPECT_DOUBLE_EQ(score(same, {Telecine(0, 9, 2), Other(10, 19, "still"), Telecine(20, 29, 2)}),
+                   1);
+  EXPECT_DOUBLE_EQ(score(same, {Telecine(0, 9, 2), Other(10, 19, "mixed"), Telecine(20, 29, 2)}),
+                   15.0 / 20);
+  EXPECT_DOUBLE_EQ(score(changed, {Telecine(0, 9, 2), Other(10, 19, "still"), Telecine(20, 29, 4)}),
+                   1);
+  EXPECT_DOUBLE_EQ(score(changed, {Telecine(0, 14, 2), Telecine(15, 29, 4)}), 15.0 / 20);
+  // A clip that is one held picture is still, and nothing else.
+  std::vector<TruthRow> card = truth_of(2);
+  for (TruthRow& row : card)
+    row = {row.frame,    0, 0, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false,
+           row.frame > 0};
+  EXPECT_DOUBLE_EQ(score(card, {Other(0, 29, "still")}), 1);
+  EXPECT_DOUBLE_EQ(score(card, {Other(0, 29, "progressive")}), 0);
+}
+
 // framehost's own per-frame judgement, where it gives one, is what counts.
 TEST(CadenceScore, TakesWovenFramesFromTheCsvColumnOverTheSegments) {
   std::vector<bool> woven(20, false);
@@ -134,6 +176,25 @@ TEST(CadenceScore, TakesWovenFramesFromTheCsvColumnOverTheSegments) {
       FilmThenVideo(), {20, {Telecine(0, 9, 2), Other(10, 19, "interlaced", "top")}, woven, false},
       AllWoven(false));
   EXPECT_DOUBLE_EQ(score.woven_accuracy, 8.0 / 20);
+}
+
+// The black frames that end a fade weave two pictures that look alike:
+// woven or not, framehost and idet are both right on them.
+TEST(CadenceScore, CountsEitherVerdictRightOnATrulyStillWovenFrame) {
+  std::vector<TruthRow> truth = FilmThenVideo();
+  for (int f = 15; f < 20; ++f) truth[f].still = true;
+  const auto woven = [&](std::vector<bool> said) {
+    return ScoreCase(truth,
+                     {20, {Telecine(0, 9, 2), Other(10, 19, "interlaced", "top")}, said, false},
+                     said)
+        .woven_accuracy;
+  };
+  std::vector<bool> film_only(20, false);
+  film_only[2] = film_only[3] = film_only[7] = film_only[8] = true;
+  std::vector<bool> film_and_moving_video = film_only;
+  for (int f = 10; f < 15; ++f) film_and_moving_video[f] = true;
+  EXPECT_DOUBLE_EQ(woven(film_only), 15.0 / 20);
+  EXPECT_DOUBLE_EQ(woven(film_and_moving_video), 1);
 }
 
 TEST(CadenceScore, TellsWhetherSoftTelecineWasTold) {

@@ -46,10 +46,12 @@ class NoRegistry : public ::testing::Test {
 };
 
 TEST_F(NoRegistry, ACompleteCacheIsUsedAsItIs) {
-  for (const char* file : {"usr/share/forensics-samples/original-files/movie2/movie-hello.mp4",
-                           "usr/share/forensics-samples/original-files/movie2/movie-hello.avi",
-                           "usr/share/pymecavideo/data/video/balle-jbart.mp4",
-                           "usr/lib/python3/dist-packages/imageio/resources/images/cockatoo.mp4"}) {
+  for (const char* file :
+       {"usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4",
+        "usr/share/forensics-samples/original-files/movie2/movie-hello.mp4",
+        "usr/share/forensics-samples/original-files/movie2/movie-hello.avi",
+        "usr/share/pymecavideo/data/video/balle-jbart.mp4",
+        "usr/lib/python3/dist-packages/imageio/resources/images/cockatoo.mp4"}) {
     const fs::path path = fs::path(dir_) / "footage" / file;
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "video";

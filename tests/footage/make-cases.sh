@@ -16,14 +16,17 @@
 #
 # A case is a file tests/footage/cases/NAME.case of lines (bash):
 #   size WxH
-#   part KIND SOURCE FIRST COUNT RATE PRE CADENCE
+#   part KIND SOURCE FIRST COUNT RATE PRE CADENCE [LOOK]
 #       COUNT pictures of the footage file SOURCE, from its FIRST distinct
 #       picture on (near-duplicate camera frames are left out), declared at
 #       RATE frames a second; PRE makes them the frames the cadence step
-#       takes (e.g. holds each for two), CADENCE weaves them (telecine,
-#       tinterlace; either may be ""). KIND is what the frames are:
-#       telecine, interlaced, progressive, or soft (progressive film that
-#       the encoder flags for pulldown).
+#       takes (e.g. holds each for two, or one for a hundred: a title card),
+#       CADENCE weaves them (telecine, tinterlace; either may be ""). KIND
+#       is what the frames are: telecine, interlaced, progressive, still (a
+#       held picture), or soft (progressive film that the encoder flags for
+#       pulldown). LOOK, a filter over the pictures themselves (a fade,
+#       numbered by their frames from 0), changes what they show but not
+#       which picture each frame is.
 #   finish RATE FILTERS   after the parts are joined (edits, field flags);
 #       the result runs at RATE
 #   encode EXT ARGS...    ffmpeg's output options; or
@@ -74,6 +77,7 @@ declare -A footage_files=(
   [movie-hello.avi]=usr/share/forensics-samples/original-files/movie2/movie-hello.avi
   [balle-jbart.mp4]=usr/share/pymecavideo/data/video/balle-jbart.mp4
   [cockatoo.mp4]=usr/lib/python3/dist-packages/imageio/resources/images/cockatoo.mp4
+  [VID_20191220_170832.mp4]=usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4
 )
 
 # Camera footage repeats frames (a 30p file that holds 15 pictures a
@@ -84,7 +88,7 @@ readonly source_rate=30000/1001
 
 # --- the case file's words ---------------------------------------------------
 load_case() { # load_case FILE: sets the case's variables
-  size=""; kinds=(); sources=(); firsts=(); counts=(); rates=(); pres=(); cadences=()
+  size=""; kinds=(); sources=(); firsts=(); counts=(); rates=(); pres=(); cadences=(); looks=()
   finish_rate=""; finish_filters=""; encoder=""; ext=""; encode_args=()
   # shellcheck source=/dev/null
   source "$1"
@@ -93,10 +97,10 @@ load_case() { # load_case FILE: sets the case's variables
 }
 size() { size=$1; }
 part() {
-  [ $# -eq 7 ] || die "part needs KIND SOURCE FIRST COUNT RATE PRE CADENCE, got: $*"
-  case "$1" in telecine | interlaced | progressive | soft) ;; *) die "unknown kind $1" ;; esac
+  [ $# -eq 7 ] || [ $# -eq 8 ] || die "part needs KIND SOURCE FIRST COUNT RATE PRE CADENCE [LOOK], got: $*"
+  case "$1" in telecine | interlaced | progressive | still | soft) ;; *) die "unknown kind $1" ;; esac
   kinds+=("$1"); sources+=("$2"); firsts+=("$3"); counts+=("$4"); rates+=("$5")
-  pres+=("$6"); cadences+=("$7")
+  pres+=("$6"); cadences+=("$7"); looks+=("${8:-}")
 }
 finish() { finish_rate=$1; finish_filters=${2:-}; }
 encode() { encoder=ffmpeg; ext=$1; shift; encode_args=("$@"); }
@@ -228,7 +232,9 @@ make_source() { # make_source OUT LOG FOOTAGE-DIR
     [ -n "$file" ] || die "unknown footage ${sources[k]}"
     inputs+=(-i "$footage/$file")
     graph+="[$k:v]scale=$width:$height:flags=bicubic,format=yuv420p,setsar=1,$distinct_pictures,"
-    graph+="trim=start_frame=${firsts[k]}:end_frame=$((firsts[k] + counts[k])),$(timed "$source_rate")[q$k];"
+    graph+="trim=start_frame=${firsts[k]}:end_frame=$((firsts[k] + counts[k])),$(timed "$source_rate")"
+    [ -n "${looks[k]}" ] && graph+=",${looks[k]},$(timed "$source_rate")"
+    graph+="[q$k];"
     joined+="[q$k]"
   done
   graph+="${joined}concat=n=${#kinds[@]}:v=1:a=0,$(timed "$source_rate")[out]"

@@ -103,6 +103,7 @@ TEST(DeriveTruth, RefusesNumbersThatContradictTheParts) {
   const Part telecine{TruthKind::kTelecine, false, 0, 10};
   const Part interlaced{TruthKind::kInterlaced, false, 0, 10};
   const Part progressive{TruthKind::kProgressive, false, 0, 10};
+  const Part still{TruthKind::kStill, false, 0, 10};
   struct Contradiction {
     const char* name;
     std::vector<FrameFields> frames;
@@ -126,6 +127,10 @@ TEST(DeriveTruth, RefusesNumbersThatContradictTheParts) {
        {F({0, 0, 0}, {1, 1, 0})},
        {progressive},
        "frame 0: a progressive frame weaves two pictures"},
+      {"a woven still frame",
+       {F({0, 0, 0}, {1, 1, 0})},
+       {still},
+       "frame 0: a still frame weaves two pictures"},
       {"field orders that disagree",
        {F({0, 0, 0}, {1, 1, 0}), F({3, 3, 1}, {2, 2, 1})},
        {interlaced},
@@ -200,13 +205,14 @@ TEST(TruthCsv, ReadsBackWhatItWrites) {
       {0, 0, 0, TruthKind::kTelecine, 2, FieldOrder::kTop, false, false},
       {1, 0, 1, TruthKind::kTelecine, 2, FieldOrder::kTop, false, true},
       {2, 3, 2, TruthKind::kInterlaced, std::nullopt, FieldOrder::kBottom, false, false},
-      {3, 4, 4, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, true, false}};
+      {3, 4, 4, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, true, false},
+      {4, 5, 5, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, true}};
   std::stringstream csv;
   WriteTruthCsv(rows, csv);
   EXPECT_EQ(csv.str(),
             "frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still\n"
             "0,0,0,telecine,2,top,0,0\n1,0,1,telecine,2,top,0,1\n"
-            "2,3,2,interlaced,,bottom,0,0\n3,4,4,progressive,,,1,0\n");
+            "2,3,2,interlaced,,bottom,0,0\n3,4,4,progressive,,,1,0\n4,5,5,still,,,0,1\n");
   EXPECT_EQ(ReadTruthCsv(csv), rows);
 }
 

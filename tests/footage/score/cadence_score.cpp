@@ -68,13 +68,39 @@ double Fraction(std::int64_t part, std::int64_t whole) {
   return whole == 0 ? 1.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
+// The label that a frame of a held picture (kind still) may also have: a
+// still stretch says nothing of the cadence, so it may take the label of the
+// frames on both its sides where they agree, or of the one side it has at
+// the clip's start or end. Empty for the other frames.
+std::vector<std::string> LabelsAroundStillParts(const std::vector<TruthRow>& truth) {
+  std::vector<std::string> around(truth.size());
+  for (std::size_t first = 0; first < truth.size();) {
+    if (truth[first].kind != TruthKind::kStill) {
+      ++first;
+      continue;
+    }
+    std::size_t end = first;
+    while (end < truth.size() && truth[end].kind == TruthKind::kStill) ++end;
+    const std::string before = first > 0 ? TruthLabel(truth[first - 1]) : "";
+    const std::string after = end < truth.size() ? TruthLabel(truth[end]) : "";
+    const std::string label = before.empty()                     ? after
+                              : after.empty() || after == before ? before
+                                                                 : "";
+    for (std::size_t f = first; f < end; ++f) around[f] = label;
+    first = end;
+  }
+  return around;
+}
+
 void ScoreLabels(const std::vector<TruthRow>& truth, const std::vector<const Segment*>& of,
                  CaseScore& score) {
   const std::vector<bool> judged = JudgedFrames(truth);
+  const std::vector<std::string> around = LabelsAroundStillParts(truth);
   for (std::size_t f = 0; f < truth.size(); ++f) {
     const std::string want = TruthLabel(truth[f]);
     const std::string given = SegmentLabel(of[f]);
-    const bool right = given == want || (truth[f].still && given == "still");
+    const bool right = given == want || (truth[f].still && given == "still") ||
+                       (!around[f].empty() && given == around[f]);
     if (judged[f]) {
       ++score.judged_frames;
       if (right) ++score.right_labels;
@@ -161,12 +187,15 @@ CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& a
   const std::vector<const Segment*> of = SegmentOfFrames(answer.segments, frames);
   ScoreLabels(truth, of, score);
 
+  // A truly still frame that weaves two pictures weaves two that look
+  // alike (the black frames of a fade): no verdict on it can be wrong.
   std::int64_t woven_right = 0, idet_right = 0;
   for (std::int64_t f = 0; f < frames; ++f) {
     const bool woven = truth[f].woven();
+    const bool either = truth[f].still;
     const bool said = answer.woven ? (*answer.woven)[f] : SegmentWeaves(of[f], f);
-    woven_right += said == woven;
-    idet_right += idet_woven[f] == woven;
+    woven_right += either || said == woven;
+    idet_right += either || idet_woven[f] == woven;
   }
   score.woven_accuracy = Fraction(woven_right, frames);
   score.idet_woven_accuracy = Fraction(idet_right, frames);

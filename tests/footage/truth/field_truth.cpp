@@ -44,7 +44,7 @@ PartCadence CadenceOfPart(const std::vector<FrameFields>& frames,
                           const std::vector<std::size_t>& part_of_frame, std::size_t part,
                           const Part& spec) {
   PartCadence cadence;
-  if (spec.kind == TruthKind::kProgressive) return cadence;
+  if (spec.kind == TruthKind::kProgressive || spec.kind == TruthKind::kStill) return cadence;
   const bool telecine = spec.kind == TruthKind::kTelecine;
   std::set<int> woven_positions;
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -131,8 +131,10 @@ std::vector<TruthRow> DeriveTruth(const std::vector<FrameFields>& frames,
     if (f.top.cadence_output != f.bottom.cadence_output) {
       throw FrameError(i, "its fields come from two frames of the cadence step");
     }
-    if (parts[*top].kind == TruthKind::kProgressive && f.top.picture != f.bottom.picture) {
-      throw FrameError(i, "a progressive frame weaves two pictures");
+    const TruthKind kind = parts[*top].kind;
+    if ((kind == TruthKind::kProgressive || kind == TruthKind::kStill) &&
+        f.top.picture != f.bottom.picture) {
+      throw FrameError(i, "a " + std::string(TruthKindName(kind)) + " frame weaves two pictures");
     }
     part_of_frame[i] = *top;
   }

@@ -21,7 +21,7 @@ struct Part {
 };
 
 // Parts as make-cases.sh names them: KIND:FIRST:COUNT,... with KIND
-// telecine, interlaced, progressive or soft. Throws std::runtime_error
+// telecine, interlaced, progressive, still or soft. Throws std::runtime_error
 // naming what is wrong.
 std::vector<Part> ParseParts(std::string_view spec);
 
@@ -40,7 +40,7 @@ using FieldsBarelyDiffer = std::function<bool(int before, int after, int parity)
 // positions of its output, modulo 5, whose fields come from two film
 // frames), moved by the frames cut or joined in front of it since. Throws
 // std::runtime_error, naming the frame, where the numbers contradict the
-// parts: a picture outside them, a frame of two parts, a woven progressive
+// parts: a picture outside them, a frame of two parts, a woven progressive or still
 // frame, field orders that disagree, no woven pair in a telecine part.
 std::vector<TruthRow> DeriveTruth(const std::vector<FrameFields>& frames,
                                   const std::vector<Part>& parts,

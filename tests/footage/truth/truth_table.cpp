@@ -78,6 +78,8 @@ std::string_view TruthKindName(TruthKind kind) {
       return "interlaced";
     case TruthKind::kProgressive:
       return "progressive";
+    case TruthKind::kStill:
+      return "still";
   }
   return "";
 }
@@ -95,7 +97,8 @@ std::string_view FieldOrderName(FieldOrder order) {
 }
 
 std::optional<TruthKind> TruthKindNamed(std::string_view name) {
-  for (const auto kind : {TruthKind::kTelecine, TruthKind::kInterlaced, TruthKind::kProgressive}) {
+  for (const auto kind :
+       {TruthKind::kTelecine, TruthKind::kInterlaced, TruthKind::kProgressive, TruthKind::kStill}) {
     if (TruthKindName(kind) == name) return kind;
   }
   return std::nullopt;

@@ -2,7 +2,8 @@
 // fields show and what the frame is. Written and read as CSV with the
 // header
 //   frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still
-// kind telecine, interlaced or progressive; phase, for telecine only, the
+// kind telecine, interlaced, progressive or still (one picture held, as a
+// title card or a freeze frame); phase, for telecine only, the
 // cycle position (frame % 5) of the first frame of the pair that the
 // telecine pattern weaves; field_order top or bottom (empty for
 // progressive); soft_telecine and still 0 or 1.
@@ -17,7 +18,7 @@
 
 namespace vorlith::footage {
 
-enum class TruthKind { kTelecine, kInterlaced, kProgressive };
+enum class TruthKind { kTelecine, kInterlaced, kProgressive, kStill };
 enum class FieldOrder { kNone, kTop, kBottom };
 
 struct TruthRow {
