@@ -11,7 +11,8 @@
 #   result       the result's frames
 #   film         recoverable film pictures (both fields in the clip) given
 #                back, for telecined frames
-#   progressive  progressive frames whose picture is given back
+#   progressive  progressive frames (a held picture's among them) whose
+#                picture is given back
 #   woven        woven video frames one of whose pictures is given back
 #   unmatched    result frames that match no picture
 #   duplicated   result frames that show a picture more often than the

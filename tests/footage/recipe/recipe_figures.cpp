@@ -44,6 +44,7 @@ std::vector<std::int64_t> PictureShows(const std::vector<TruthRow>& truth, int p
   for (const TruthRow& row : truth) {
     switch (row.kind) {
       case TruthKind::kProgressive:
+      case TruthKind::kStill:
         show(row.top_picture, 1);
         break;
       case TruthKind::kInterlaced:
@@ -108,7 +109,7 @@ RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
     figures.film_given_back += stretch.given_back;
   }
   for (const TruthRow& row : truth) {
-    if (row.kind == TruthKind::kProgressive) {
+    if (row.kind == TruthKind::kProgressive || row.kind == TruthKind::kStill) {
       ++figures.progressive;
       if (was_given(row.top_picture)) {
         ++figures.progressive_kept;

@@ -28,8 +28,8 @@ struct RecipeFigures {
   std::vector<FilmStretch> film;
   std::int64_t film_recoverable = 0;  // over all stretches
   std::int64_t film_given_back = 0;
-  // Progressive frames (soft telecine among them) whose picture a frame of
-  // the result matched.
+  // Progressive frames (soft telecine and held pictures among them), and
+  // those whose picture a frame of the result matched.
   std::int64_t progressive = 0;
   std::int64_t progressive_kept = 0;
   std::vector<std::int64_t> progressive_lost;  // the frames of the others
