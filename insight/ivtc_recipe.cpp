@@ -42,37 +42,43 @@ std::string MatchedFields(const CadenceSegment& segment) {
          ":combmatch=full,bwdif=mode=send_frame:parity=" + order + ":deint=interlaced";
 }
 
+// The frames a treatment gives spread evenly over the time the segment's
+// frames took, from `carried` frames after the segment's times start (see
+// WriteIvtcScript): concat, which ends a segment a mean step after its last
+// frame, then ends it where its frames end. Nothing without the stream's
+// rate: the frames then keep the times the filters gave them.
+std::string Spread(const CadenceSegment& segment, const IvtcSettings& settings,
+                   std::int64_t carried) {
+  const std::int64_t frames = IvtcFrames(segment, settings.interlaced);
+  if (!settings.stream_rate || frames == 0) return "";
+  const FrameRate lowest = Lowest(*settings.stream_rate);
+  return ",setpts='(" + std::to_string(carried) + "+N*" +
+         std::to_string(segment.last - segment.first + 1) + "/" + std::to_string(frames) + ")*" +
+         std::to_string(lowest.denominator) + "/" + std::to_string(lowest.numerator) + "/TB'";
+}
+
 // After field matching the first woven frame of each cycle repeats the
-// film frame before it: that frame goes. The film frames left are spread
-// evenly over the time the segment's frames took, from `carried` frames
-// after the segment's times start (see WriteIvtcScript): concat, which
-// ends a segment a mean step after its last frame, then ends it where its
-// frames end. Without the stream's rate they keep the times of the frames
-// they came from.
-std::string RecoveredFilm(const CadenceSegment& segment, const std::optional<FrameRate>& rate,
-                          std::int64_t carried) {
+// film frame before it: that frame goes.
+std::string RecoveredFilm(const CadenceSegment& segment) {
   const std::int64_t lag = (segment.first + kCycle - segment.woven_position) % kCycle;
-  std::string chain = MatchedFields(segment) + ",select='gt(mod(n+" + std::to_string(lag) + "," +
-                      std::to_string(kCycle) + "),0)'";
-  const std::int64_t films = IvtcFrames(segment, InterlacedRate::kField);
-  if (rate && films > 0) {
-    const FrameRate lowest = Lowest(*rate);
-    chain += ",setpts='(" + std::to_string(carried) + "+N*" +
-             std::to_string(segment.last - segment.first + 1) + "/" + std::to_string(films) + ")*" +
-             std::to_string(lowest.denominator) + "/" + std::to_string(lowest.numerator) + "/TB'";
-  }
-  return chain;
+  return MatchedFields(segment) + ",select='gt(mod(n+" + std::to_string(lag) + "," +
+         std::to_string(kCycle) + "),0)'";
 }
 
 std::string Treatment(const CadenceSegment& segment, const IvtcSettings& settings,
                       std::int64_t carried) {
   switch (segment.kind) {
     case CadenceKind::kTelecine:
-      return RecoveredFilm(segment, settings.stream_rate, carried);
+      return RecoveredFilm(segment) + Spread(segment, settings, carried);
     case CadenceKind::kInterlaced:
-      return std::string(",bwdif=mode=") +
-             (settings.interlaced == InterlacedRate::kField ? "send_field" : "send_frame") +
-             ":parity=" + OrderName(segment.field_order) + ":deint=all";
+      if (settings.interlaced == InterlacedRate::kFrame) {
+        return std::string(",bwdif=mode=send_frame:parity=") + OrderName(segment.field_order) +
+               ":deint=all";
+      }
+      // bwdif times a frame's second field from the next frame, so the two
+      // fields of a segment's only frame would share a time.
+      return std::string(",bwdif=mode=send_field:parity=") + OrderName(segment.field_order) +
+             ":deint=all" + Spread(segment, settings, carried);
     case CadenceKind::kMixed:
       return MatchedFields(segment);
     case CadenceKind::kProgressive:

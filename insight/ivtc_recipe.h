@@ -66,10 +66,14 @@ std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced
 // that gives one frame or none leaves its time out. So the segment after
 // one is cut out from that one's first frame, its times counted from there,
 // and those frames dropped again: its frames then start where they belong.
+// concat, which takes the mean spacing from the segment's times' start,
+// then ends that segment late by the time carried over its frames but one
+// (three frames carried over a segment of 31 frames: a tenth of a frame).
 //
-// Where the stream's rate is known, the film frames of a telecine segment
-// are spread evenly over the time its frames took; otherwise they keep the
-// times of the frames they came from.
+// Where the stream's rate is known, the film frames of a telecine segment,
+// and the fields of an interlaced one made a frame each, are spread evenly
+// over the time its frames took; otherwise they keep the times the filters
+// gave them.
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
                      const IvtcSettings& settings);
 

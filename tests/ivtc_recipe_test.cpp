@@ -1,8 +1,8 @@
 // The ffmpeg script that undoes a clip's cadence, as text: each segment cut
 // out by its frames and treated by its kind, the frames a telecine segment
 // keeps, the time that a segment of one frame or none leaves to the next,
-// and the rates of the results. (ffmpeg runs such scripts in
-// ivtc_clips_test.cpp and on the real footage in bench/ivtc_recipe.sh.)
+// and the rates of the results. (ffmpeg runs the scripts framehost writes
+// for the real footage in bench/ivtc_recipe.sh, the test ivtc_recipe.)
 #include "ivtc_recipe.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(IvtcRecipe, TreatsEachSegmentByItsKind) {
       {"interlaced",
        {0, 9, kInterlaced, 0, FieldOrder::kTopFirst},
        {kNtsc},
-       ",bwdif=mode=send_field:parity=tff:deint=all"},
+       ",bwdif=mode=send_field:parity=tff:deint=all,setpts='(0+N*10/20)*1001/30000/TB'"},
       {"interlaced, a frame a frame",
        {0, 9, kInterlaced, 0, FieldOrder::kBottomFirst},
        {kNtsc, InterlacedRate::kFrame},
@@ -153,8 +153,11 @@ TEST(IvtcRecipe, CountsTheTimeASegmentOfOneFrameOrNoneLeavesOut) {
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(lines[k + 1].substr(0, cuts[k].size()), cuts[k]) << lines[k + 1];
   }
-  // The one film frame starts one frame late in its segment's times.
+  // The one film frame starts one frame late in its segment's times; the
+  // two fields of the one interlaced frame three frames late, half a frame
+  // apart.
   EXPECT_NE(lines[3].find("setpts='(1+N*2/1)*1001/30000/TB'"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[5].find("setpts='(3+N*1/2)*1001/30000/TB'"), std::string::npos) << lines[5];
 }
 
 TEST(IvtcRecipe, AnEmptyClipPassesThrough) {
