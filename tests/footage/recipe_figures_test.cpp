@@ -101,6 +101,11 @@ TEST(RecipeFigures, HowManyFramesOfARightResultShowEachPicture) {
   }
   EXPECT_EQ(PictureShows(held, 19)[5], 2);
   EXPECT_EQ(PictureShows(held, 19)[6], 0);
+  // A title card of three frames: a field each, as woven video would show
+  // it deinterlaced at the field rate.
+  const std::vector<TruthRow> card(
+      3, {0, 4, 4, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, true});
+  EXPECT_EQ(PictureShows(card, 5), (std::vector<std::int64_t>{0, 0, 0, 0, 6}));
 }
 
 TEST(RecipeFigures, CountsWhatIsGivenBackLostUnmatchedAndRepeated) {

@@ -44,9 +44,9 @@ std::vector<std::int64_t> PictureShows(const std::vector<TruthRow>& truth, int p
   for (const TruthRow& row : truth) {
     switch (row.kind) {
       case TruthKind::kProgressive:
-      case TruthKind::kStill:
         show(row.top_picture, 1);
         break;
+      case TruthKind::kStill:  // a field each, as woven video
       case TruthKind::kInterlaced:
         show(row.top_picture, 1);
         show(row.bottom_picture, 1);

@@ -49,7 +49,9 @@ struct RecipeFigures {
 
 // How many frames of a right result show each of `pictures` source
 // pictures: one for each progressive frame that holds it, each field of
-// woven video, and each film frame that its telecined fields stand for
+// woven video and of a held picture (deinterlaced at the field rate, a
+// title card in interlaced video shows in every field without repeating
+// anything that moves), and each film frame that its telecined fields stand for
 // (2 or 3 fields each, so 5 for a picture held over two film frames); at
 // least one for a picture the truth names.
 std::vector<std::int64_t> PictureShows(const std::vector<TruthRow>& truth, int pictures);
