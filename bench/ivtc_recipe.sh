@@ -37,53 +37,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-framehost=""
-tools=""
-out=""
-matcher_flags=()
-check=false
-names=()
-framehost_args=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --framehost) framehost=$2; shift 2 ;;
-    --tools) tools=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    --details) matcher_flags+=(--details); shift ;;
-    --check) check=true; matcher_flags+=(--check); shift ;;
-    --) shift; framehost_args=("$@"); break ;;
-    -*) echo "ivtc_recipe.sh: unknown option $1" >&2; exit 2 ;;
-    *) names+=("$1"); shift ;;
-  esac
-done
-
-if [ -z "$tools" ] || [ -z "$framehost" ]; then
-  cmake --preset release >/dev/null
-  targets=(footage_truth recipe_matcher)
-  [ -z "$framehost" ] && targets+=(framehost VorlithSSE)
-  cmake --build build/release --target "${targets[@]}" >/dev/null
-fi
-tools=${tools:-build/release/bin}
-framehost=${framehost:-build/release/bin/framehost}
-
-if ! tools/fetch-footage.sh >/dev/null; then
-  if $check && [ "${CI:-}" != "true" ]; then
-    echo "ivtc_recipe.sh: skipped: the footage cannot be fetched" >&2
-    exit 77
-  fi
-  exit 1
-fi
-cases=$(tests/footage/make-cases.sh --truth-tool "$tools/footage_truth" "${names[@]}")
-if [ "${#names[@]}" -eq 0 ]; then
-  for dir in "$cases"/*/; do names+=("$(basename "$dir")"); done
-fi
-
-if [ -n "$out" ]; then
-  mkdir -p "$out"
-else
-  out=$(mktemp -d)
-  trap 'rm -rf "$out"' EXIT
-fi
+source bench/footage_cases.sh
+footage_cases_setup ivtc_recipe.sh recipe_matcher "$@"
 
 # The encoder of README.md's command.
 readonly encode=(-c:v libx264 -preset veryfast -crf 16)
@@ -123,7 +78,7 @@ for name in "${names[@]}"; do
   "$tools/recipe_matcher" --name "$name" --truth "$cases/$name/truth.csv" \
     --source "$cases/$name/source.y4m" --result "$out/$name.ivtc.y4m" \
     --durations "$(duration "$input")" "$(duration "$out/$name.ivtc.mkv")" \
-    "${against[@]}" "${matcher_flags[@]}" || status=1
+    "${against[@]}" "${tool_flags[@]}" || status=1
   rm -f "$out/$name".*.y4m
 done
 echo "cases: $cases"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,28 +104,34 @@ TEST(IvtcRecipe, KeepsEveryTelecineFrameButTheFirstWovenOfEachCycle) {
     int woven_position;
   } cases[] = {{0, 9, 2}, {37, 81, 1}, {82, 128, 4}, {1, 3, 0},
                {3, 4, 3}, {5, 5, 0},   {6, 7, 2},    {100000, 100249, 4}};
-  const std::regex select("select='gt\\(mod\\(n\\+(\\d+),5\\),0\\)'");
-  const std::regex spread("setpts='\\(0\\+N\\*(\\d+)/(\\d+)\\)\\*1001/30000/TB'");
   for (const auto& c : cases) {
     const CadenceSegment segment{c.first, c.last, kTelecine, c.woven_position};
     const std::string line = ScriptLines({segment}, {kNtsc})[1];
-    std::smatch lag;
-    ASSERT_TRUE(std::regex_search(line, lag, select)) << line;
+    const std::size_t select = line.find("select='");
+    ASSERT_NE(select, std::string::npos) << line;
+    long long lag = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + select, "select='gt(mod(n+%lld,5),0)'", &lag), 1) << line;
     std::int64_t kept = 0;
     for (std::int64_t n = 0; n <= c.last - c.first; ++n) {
-      const bool keeps = (n + std::stoll(lag[1])) % 5 > 0;
+      const bool keeps = (n + lag) % 5 > 0;
       EXPECT_EQ(keeps, (c.first + n) % 5 != c.woven_position) << line << " frame " << c.first + n;
       kept += keeps;
     }
     EXPECT_EQ(IvtcFrames(segment, InterlacedRate::kField), kept) << line;
-    std::smatch steps;
+    const std::size_t spread = line.find("setpts='");
     if (kept == 0) {
-      EXPECT_FALSE(std::regex_search(line, steps, spread)) << line;
+      EXPECT_EQ(spread, std::string::npos) << line;
       continue;
     }
-    ASSERT_TRUE(std::regex_search(line, steps, spread)) << line;
-    EXPECT_EQ(std::stoll(steps[1]), c.last - c.first + 1) << line;
-    EXPECT_EQ(std::stoll(steps[2]), kept) << line;
+    ASSERT_NE(spread, std::string::npos) << line;
+    long long span = 0, films = 0;
+    char rest[32] = "";
+    ASSERT_EQ(
+        std::sscanf(line.c_str() + spread, "setpts='(0+N*%lld/%lld)%31s", &span, &films, rest), 3)
+        << line;
+    EXPECT_EQ(span, c.last - c.first + 1) << line;
+    EXPECT_EQ(films, kept) << line;
+    EXPECT_STREQ(rest, "*1001/30000/TB'[v0];") << line;
   }
 }
 
