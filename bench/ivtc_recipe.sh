@@ -53,12 +53,14 @@ duration() {
       END { if (n < 2) exit 1; printf "%.6f\n", last - first + (last - before) }'
 }
 
-# Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv, each frame once
-# with its own time, and decodes it again, each frame once, into OUT.y4m.
+# Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv as README.md's
+# command does, each frame once with its own time in the input's time base,
+# and decodes it again, each frame once, into OUT.y4m.
 encode_result() { # encode_result INPUT OUT ARGS...
   local input=$1 result=$2
   shift 2
-  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough "${encode[@]}" "$result.mkv"
+  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base -1 "${encode[@]}" \
+    "$result.mkv"
   ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -f yuv4mpegpipe "$result.y4m"
 }
 
