@@ -2,17 +2,20 @@
 # framehost on encoded files, against what decoding them costs ffmpeg: on a
 # 1920x1080 H.264 interlaced clip of 200 frames and a 720x480 MPEG-2
 # telecined clip of 600 frames, one hyperfine run each of
-#   framehost FILE                                  (decode, copy, scan)
+#   framehost FILE                                  (decode into the host's
+#                                                    frames, scan)
 #   ffmpeg -i FILE -f null -                        (decoding alone, the limit)
 #   ffmpeg -i FILE -vf idet -f null -               (ffmpeg's own field detector)
 #   ffmpeg -i FILE -f yuv4mpegpipe - | framehost -  (the pipe users build today)
 # then peak memory with GNU time, of framehost and of the decode-only ffmpeg,
 # and of framehost on 2000 frames of the same source (memory must not grow
 # with the clip's length). Every decoder runs libavcodec's automatic thread
-# count, which is the same for framehost and ffmpeg. Needs ffmpeg with
-# libx264, hyperfine and GNU time (Debian: ffmpeg hyperfine time).
+# count, which is the same for framehost and ffmpeg. Given another build's
+# framehost (an earlier one, say), it is timed in the same runs. Needs
+# ffmpeg with libx264, hyperfine and GNU time (Debian: ffmpeg hyperfine
+# time).
 #
-#   bench/framehost_media_e2e.sh
+#   bench/framehost_media_e2e.sh [OTHER_FRAMEHOST]
 
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +29,9 @@ done
 work=build/bench-media-e2e
 mkdir -p "$work"
 cmake --preset release >/dev/null
-cmake --build --preset release --target framehost VorlithSSE >/dev/null
+cmake --build --preset release --target framehost VorlithSSE framehost_ffmpeg >/dev/null
 framehost=$PWD/build/release/bin/framehost
+other=${1:-}
 
 h264_clip() { # h264_clip FRAMES PATH
   [ -f "$2" ] || ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v "$1" \
@@ -47,11 +51,13 @@ peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 run() { # run NAME CLIP LONG_CLIP
   local name=$1 clip=$2 long=$3
-  hyperfine --warmup 1 --runs 5 --export-json "$work/$name.json" \
-    -n decode "ffmpeg -v error -i $clip -f null -" \
-    -n idet "ffmpeg -v error -i $clip -vf idet -f null -" \
-    -n framehost "$framehost --quiet $clip" \
-    -n pipe "ffmpeg -v error -i $clip -f yuv4mpegpipe - | $framehost --quiet -"
+  local commands=(
+    -n decode "ffmpeg -v error -i $clip -f null -"
+    -n idet "ffmpeg -v error -i $clip -vf idet -f null -"
+    -n framehost "$framehost --quiet $clip"
+    -n pipe "ffmpeg -v error -i $clip -f yuv4mpegpipe - | $framehost --quiet -")
+  [ -z "$other" ] || commands+=(-n other "$other --quiet $clip")
+  hyperfine --warmup 1 --runs 5 --export-json "$work/$name.json" "${commands[@]}"
   local decode_kib framehost_kib framehost_long_kib
   decode_kib=$(peak_kib ffmpeg -v error -i "$clip" -f null -)
   framehost_kib=$(peak_kib "$framehost" --quiet "$clip")
@@ -64,7 +70,9 @@ t = {r["command"]: r["mean"] for r in json.load(open(times_path))["results"]}
 print(f"{name}: ffmpeg decode {t['decode']:.3f} s, idet {t['idet']:.3f} s "
       f"(idet / decode = {t['idet'] / t['decode']:.3f}); decode peak {decode_kib} KiB")
 fh = t["framehost"]
-print(f"{name}: framehost / decode only = {fh / t['decode']:.3f} (target <= 1.10)")
+print(f"{name}: framehost / decode only = {fh / t['decode']:.3f} (target <= 1.00)")
+if "other" in t:
+    print(f"{name}: other framehost / decode only = {t['other'] / t['decode']:.3f}")
 print(f"{name}: framehost / ffmpeg idet = {fh / t['idet']:.3f} (target <= 0.95)")
 print(f"{name}: framehost / pipe        = {fh / t['pipe']:.3f} (target <= 0.90)")
 print(f"{name}: peak memory framehost / decode only = {fh_kib / decode_kib:.3f} "

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_file.h"
 #include "y4m_frame_buffer.h"
 #include "y4m_reader.h"
 #include "y4m_writer.h"
@@ -22,19 +23,6 @@ namespace {
 // Frames larger than this are not read: the limits of the format allow
 // frames of 100 MB, which would only make the fuzzer slow.
 constexpr std::int64_t kMaxFrameBytes = 1 << 20;
-
-// An in-memory file holding `bytes`, positioned at its start.
-int MemoryFile(const std::uint8_t* bytes, std::size_t size) {
-  const int fd = memfd_create("y4m", 0);
-  if (fd < 0) std::abort();
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = write(fd, bytes + done, size - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 std::string Contents(int fd) {
   std::string bytes;
@@ -50,7 +38,7 @@ std::string Contents(int fd) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorlith::media;
-  const int in = MemoryFile(data, size);
+  const int in = vorlith::fuzzing::MemoryFile(data, size);
   const int out = memfd_create("copy", 0);
   try {
     Y4mReader reader(in, "input");

@@ -1,10 +1,12 @@
 #include "frame_pool.h"
 
 #include <cstring>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
 namespace vorlith::host {
@@ -14,42 +16,55 @@ constexpr std::size_t kRowAlignment = 64;
 // Released buffers kept per layout; more than a few in flight is unusual.
 constexpr std::size_t kKeptPerLayout = 8;
 
-struct Layout {
+struct PlaneShape {
+  int row_size;
+  int height;
+  std::size_t pitch;
+  std::size_t rows;  // rows of memory, at least `height`
+};
+
+std::size_t Aligned(std::size_t size) { return (size + kRowAlignment - 1) & ~(kRowAlignment - 1); }
+
+}  // namespace
+
+struct FramePool::Layout {
   int pixel_type;
   int width;
   int height;
   RowOrder order;
+  std::optional<DecoderRoom> room;
   auto operator<=>(const Layout&) const = default;
-};
 
-struct PlaneShape {
-  int row_size;
-  int height;
-};
-
-// The planes of a frame: luma and two chroma planes halved both ways,
-// rounding up, for 4:2:0; one plane of whole pixels for packed types.
-std::vector<PlaneShape> PlanesOf(const Layout& layout) {
-  const VideoInfo vi{
-      .width = layout.width, .height = layout.height, .pixel_type = layout.pixel_type};
-  if (vi.IsYV12()) {
-    const PlaneShape chroma{(layout.width + 1) / 2, (layout.height + 1) / 2};
-    return {{layout.width, layout.height}, chroma, chroma};
+  // The planes of a frame: luma and two chroma planes halved both ways,
+  // rounding up, for 4:2:0; one plane of whole pixels for packed types.
+  std::vector<PlaneShape> Planes() const {
+    const VideoInfo vi{.width = width, .height = height, .pixel_type = pixel_type};
+    std::vector<PlaneShape> planes;
+    if (vi.IsYV12()) {
+      planes = {{width, height, 0, 0}, {(width + 1) / 2, (height + 1) / 2, 0, 0}};
+      planes.push_back(planes[1]);
+    } else {
+      const int bytes_per_pixel = vi.Is(VideoInfo::CS_YUY2)    ? 2
+                                  : vi.Is(VideoInfo::CS_BGR24) ? 3
+                                  : vi.Is(VideoInfo::CS_BGR32) ? 4
+                                                               : 1;
+      planes = {{width * bytes_per_pixel, height, 0, 0}};
+    }
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+      PlaneShape& plane = planes[p];
+      plane.pitch = room ? static_cast<std::size_t>(room->pitch[p])
+                         : Aligned(static_cast<std::size_t>(plane.row_size));
+      plane.rows =
+          room ? static_cast<std::size_t>(room->rows[p]) : static_cast<std::size_t>(plane.height);
+    }
+    return planes;
   }
-  const int bytes_per_pixel = vi.Is(VideoInfo::CS_YUY2)    ? 2
-                              : vi.Is(VideoInfo::CS_BGR24) ? 3
-                              : vi.Is(VideoInfo::CS_BGR32) ? 4
-                                                           : 1;
-  return {{layout.width * bytes_per_pixel, layout.height}};
-}
-
-std::size_t PitchFor(int row_size) {
-  return (static_cast<std::size_t>(row_size) + kRowAlignment - 1) & ~(kRowAlignment - 1);
-}
-
-}  // namespace
+  std::size_t TailBytes() const { return room ? static_cast<std::size_t>(room->tail_bytes) : 0; }
+};
 
 struct FramePool::State {
+  // Frames are asked for from any thread, and given back on others.
+  std::mutex mutex;
   std::map<Layout, std::vector<std::unique_ptr<Frame>>> released;
   int live = 0;
   std::int64_t allocated = 0;
@@ -59,31 +74,36 @@ class FramePool::Frame : public VideoFrame {
  public:
   Frame(std::shared_ptr<State> pool, const Layout& layout)
       : pool_(std::move(pool)), layout_(layout) {
-    const std::vector<PlaneShape> shapes = PlanesOf(layout);
+    const std::vector<PlaneShape> shapes = layout.Planes();
+    // Each plane starts aligned, after the one before and its tail bytes.
+    std::vector<std::size_t> offsets;
     std::size_t size = 0;
-    for (const PlaneShape& shape : shapes) size += PitchFor(shape.row_size) * shape.height;
-    size_ = size == 0 ? kRowAlignment : size;
+    for (const PlaneShape& shape : shapes) {
+      offsets.push_back(Aligned(size));
+      size = offsets.back() + shape.pitch * shape.rows + layout.TailBytes();
+    }
+    size_ = size == 0 ? kRowAlignment : Aligned(size);
     buffer_ = static_cast<std::uint8_t*>(::operator new (size_, std::align_val_t{kRowAlignment}));
     std::memset(buffer_, 0, size_);
     ++pool_->allocated;
 
-    std::uint8_t* base = buffer_;
     for (std::size_t p = 0; p < shapes.size(); ++p) {
-      const int pitch = static_cast<int>(PitchFor(shapes[p].row_size));
+      const int pitch = static_cast<int>(shapes[p].pitch);
       Plane& plane = planes_[p];
       plane.row_size = shapes[p].row_size;
       plane.height = shapes[p].height;
+      std::uint8_t* base = buffer_ + offsets[p];
       const bool bottom_up = layout.order == RowOrder::kBottomUp && plane.height > 0;
       plane.pitch = bottom_up ? -pitch : pitch;
       plane.top = bottom_up ? base + static_cast<std::ptrdiff_t>(pitch) * (plane.height - 1) : base;
-      base += static_cast<std::ptrdiff_t>(pitch) * plane.height;
     }
   }
   ~Frame() override { ::operator delete (buffer_, std::align_val_t{kRowAlignment}); }
 
   const Layout& layout() const { return layout_; }
 
-  // Zeroes the bytes past the row size, which a painting filter may have set.
+  // Zeroes the bytes past the row size, which a painting filter or a
+  // decoder may have set.
   void ClearPadding() {
     for (const Plane& plane : planes_) {
       const int stride = plane.pitch < 0 ? -plane.pitch : plane.pitch;
@@ -110,6 +130,7 @@ class FramePool::Frame : public VideoFrame {
   void Recycle() override {
     // Keeping the pool state alive until this frame is handed back.
     std::shared_ptr<State> pool = std::move(pool_);
+    const std::lock_guard<std::mutex> lock(pool->mutex);
     --pool->live;
     // NewFrame made this layout's list with room reserved, so keeping the
     // frame allocates nothing here, where nothing may throw.
@@ -128,6 +149,8 @@ class FramePool::Frame : public VideoFrame {
   Layout layout_;
   std::uint8_t* buffer_ = nullptr;
   std::size_t size_ = 0;
+  // Whether the frame was handed out before.
+  bool handed_out_ = false;
 };
 
 FramePool::FramePool() : state_(std::make_shared<State>()) {}
@@ -135,36 +158,69 @@ FramePool::~FramePool() = default;
 
 PVideoFrame FramePool::NewFrame(const VideoInfo& vi, RowOrder order) {
   if (vi.width < 0 || vi.height < 0) throw std::invalid_argument("frame size is negative");
-  const Layout layout{vi.pixel_type, vi.width, vi.height, order};
-  std::vector<std::unique_ptr<Frame>>& kept = state_->released[layout];
-  kept.reserve(kKeptPerLayout);
-  std::unique_ptr<Frame> frame;
-  if (kept.empty()) {
-    frame = std::make_unique<Frame>(state_, layout);
-  } else {
-    frame = std::move(kept.back());
-    kept.pop_back();
-    frame->pool_ = state_;
-    frame->ClearPadding();
+  return NewFrameOf({vi.pixel_type, vi.width, vi.height, order, std::nullopt});
+}
+
+PVideoFrame FramePool::NewDecoderFrame(const VideoInfo& vi, const DecoderRoom& room) {
+  const Layout layout{vi.pixel_type, vi.width, vi.height, RowOrder::kTopDown, room};
+  if (!vi.IsYV12() || vi.width <= 0 || vi.height <= 0) {
+    throw std::invalid_argument("a decoder's frame is 4:2:0 and not empty");
   }
-  ++state_->live;
+  // Each plane fits its room, and the whole frame fits in memory.
+  std::size_t size = 0;
+  const std::vector<PlaneShape> planes = layout.Planes();
+  for (std::size_t p = 0; p < planes.size(); ++p) {
+    const PlaneShape& plane = planes[p];
+    if (room.pitch[p] < plane.row_size || room.pitch[p] % kRowAlignment != 0 ||
+        room.rows[p] < plane.height || room.tail_bytes < 0) {
+      throw std::invalid_argument("the room asked for does not hold the frame's planes");
+    }
+    const std::size_t limit = std::numeric_limits<std::size_t>::max() / 4;
+    if (plane.rows > limit / plane.pitch) throw std::bad_alloc();
+    size += plane.pitch * plane.rows + layout.TailBytes() + kRowAlignment;
+    if (size > limit) throw std::bad_alloc();
+  }
+  return NewFrameOf(layout);
+}
+
+PVideoFrame FramePool::NewFrameOf(const Layout& layout) {
+  std::unique_ptr<Frame> frame;
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    std::vector<std::unique_ptr<Frame>>& kept = state_->released[layout];
+    kept.reserve(kKeptPerLayout);
+    if (!kept.empty()) {
+      frame = std::move(kept.back());
+      kept.pop_back();
+      frame->pool_ = state_;
+    } else {
+      frame = std::make_unique<Frame>(state_, layout);
+    }
+    ++state_->live;
+  }
+  // A recycled frame carries what its last holder wrote past its rows; a
+  // fresh one is zeroed whole.
+  if (frame->handed_out_) frame->ClearPadding();
+  frame->handed_out_ = true;
   return PVideoFrame(frame.release());
 }
 
 PVideoFrame FramePool::CopyOf(const VideoFrame& source) {
   const auto* original = dynamic_cast<const Frame*>(&source);
   if (original == nullptr) throw std::invalid_argument("frame was not made by a frame pool");
-  const Layout& layout = original->layout();
-  VideoInfo vi;
-  vi.width = layout.width;
-  vi.height = layout.height;
-  vi.pixel_type = layout.pixel_type;
-  PVideoFrame copy = NewFrame(vi, layout.order);
+  PVideoFrame copy = NewFrameOf(original->layout());
   static_cast<Frame*>(copy.get())->CopyContentFrom(source);
   return copy;
 }
 
-int FramePool::LiveFrames() const { return state_->live; }
-std::int64_t FramePool::BuffersAllocated() const { return state_->allocated; }
+int FramePool::LiveFrames() const {
+  const std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->live;
+}
+
+std::int64_t FramePool::BuffersAllocated() const {
+  const std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->allocated;
+}
 
 }  // namespace vorlith::host

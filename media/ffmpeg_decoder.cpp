@@ -41,11 +41,12 @@ AVRational StreamFrameRate(const AVStream& stream) {
 }
 
 FfmpegDecoder::FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string input_name,
-                             std::optional<int> stream_index, FfmpegLogRoute& log)
+                             std::optional<int> stream_index, FfmpegLogRoute& log,
+                             DecoderFrames* frames)
     : input_(std::move(input)), input_name_(std::move(input_name)), log_(log) {
   // The destructor does not run for a constructor that throws.
   try {
-    Open(stream_index);
+    Open(stream_index, frames);
   } catch (...) {
     Free();
     throw;
@@ -93,7 +94,7 @@ int FfmpegDecoder::BestVideoStream() const {
   return best;
 }
 
-void FfmpegDecoder::Open(std::optional<int> stream_index) {
+void FfmpegDecoder::Open(std::optional<int> stream_index, DecoderFrames* frames) {
   const auto fail = [&](const std::string& cause) {
     CheckNestedOpens();
     Fail(cause);
@@ -158,6 +159,7 @@ void FfmpegDecoder::Open(std::optional<int> stream_index) {
   if (result < 0) fail(FfmpegErrorText(result));
   codec_->pkt_timebase = stream_->time_base;
   codec_->thread_count = 0;  // as many as the machine has cores
+  if (frames != nullptr) frames->Attach(codec_);
   result = avcodec_open2(codec_, decoder, nullptr);
   if (result < 0) {
     fail("stream " + std::to_string(stream_->index) + ": cannot open the " + decoder->name +
@@ -185,7 +187,7 @@ void FfmpegDecoder::Free() {
   av_frame_free(&frame_);
 }
 
-const AVFrame* FfmpegDecoder::NextFrame() {
+AVFrame* FfmpegDecoder::NextFrame() {
   av_frame_unref(frame_);
   while (!ended_) {
     const int result = avcodec_receive_frame(codec_, frame_);

@@ -19,6 +19,7 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+#include "decoder_frames.h"
 #include "descriptor_avio.h"
 #include "ffmpeg_log.h"
 #include "frame_times.h"
@@ -37,11 +38,13 @@ class FfmpegDecoder {
  public:
   // Reads the container from `input`, picks stream `stream_index` or, when
   // it is empty, the best video stream (never cover art), and opens its decoder with
-  // automatic frame threads. Every fault throws a MediaError
+  // automatic frame threads, decoding into the host's frames where
+  // `frames` is given. Every fault throws a MediaError
   // "<input_name>: <cause>". Reports of frames that fail to decode go to
-  // `log`, which must outlive the decoder.
+  // `log`; it and `frames` must outlive the decoder.
   FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string input_name,
-                std::optional<int> stream_index, FfmpegLogRoute& log);
+                std::optional<int> stream_index, FfmpegLogRoute& log,
+                DecoderFrames* frames = nullptr);
   ~FfmpegDecoder();
   FfmpegDecoder(const FfmpegDecoder&) = delete;
   FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
@@ -52,8 +55,8 @@ class FfmpegDecoder {
   const std::string& input_name() const { return input_name_; }
 
   // The next frame, or null at the end of the stream. It stays valid until
-  // the next call.
-  const AVFrame* NextFrame();
+  // the next call; the caller may take its references (av_frame_move_ref).
+  AVFrame* NextFrame();
   // Throws the MediaError "<input_name>: <cause>", followed by FFmpeg's own
   // word on the fault where its log holds one.
   [[noreturn]] void Fail(const std::string& cause) const;
@@ -77,7 +80,7 @@ class FfmpegDecoder {
   Timing timing() const { return times_->timing(); }
 
  private:
-  void Open(std::optional<int> stream_index);
+  void Open(std::optional<int> stream_index, DecoderFrames* frames);
   // The index of the stream libavformat ranks best among the video
   // streams, cover art left out.
   int BestVideoStream() const;

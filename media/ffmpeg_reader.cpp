@@ -4,8 +4,13 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <array>
+#include <deque>
+#include <exception>
+#include <stdexcept>
 #include <utility>
 
+#include "decoder_frames.h"
 #include "descriptor_avio.h"
 #include "ffmpeg_decoder.h"
 #include "ffmpeg_log.h"
@@ -103,13 +108,42 @@ ColourRange RangeOf(AVColorRange range) {
   return ColourRange::kUnstated;
 }
 
+// A decoded frame kept until it is delivered.
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+// Frames decoded beyond the one to deliver, at most, while the decoder
+// still holds that one as a reference: enough for the decoders of DVDs and
+// broadcasts to let go of most frames, few enough that a stream whose
+// decoder keeps its references long costs only a copy of each.
+constexpr std::size_t kMaxDecodedAhead = 6;
+
+// The reference to a host frame that a read holds until it hands it over.
+class HeldHostFrame {
+ public:
+  HeldHostFrame(const FhmFrameCalls& calls, void* handle) : calls_(calls), handle_(handle) {}
+  ~HeldHostFrame() {
+    if (handle_ != nullptr) calls_.release_frame(calls_.context, handle_);
+  }
+  HeldHostFrame(const HeldHostFrame&) = delete;
+  HeldHostFrame& operator=(const HeldHostFrame&) = delete;
+  void* Release() { return std::exchange(handle_, nullptr); }
+
+ private:
+  const FhmFrameCalls& calls_;
+  void* handle_;
+};
+
 }  // namespace
 
 struct FfmpegReader::State {
   State(std::unique_ptr<DescriptorInput> input, std::string name,
-        const FfmpegReaderOptions& options)
+        const FfmpegReaderOptions& options, const FhmFrameCalls* host_frames)
       : route(options.log, options.verbose, true),
-        decoder(std::move(input), std::move(name), options.stream_index, route),
+        frames(host_frames != nullptr ? std::make_unique<DecoderFrames>(*host_frames) : nullptr),
+        decoder(std::move(input), std::move(name), options.stream_index, route, frames.get()),
         convert_to_yv12(options.convert_to_yv12) {
     Begin();
     route.Release();
@@ -125,14 +159,14 @@ struct FfmpegReader::State {
   // the header's tags.
   void Begin() {
     const std::string& name = decoder.input_name();
-    ahead = decoder.NextFrame();
-    if (ahead == nullptr) decoder.Fail("the video stream has no frame that decodes");
-    width = ahead->width;
-    height = ahead->height;
-    format = static_cast<AVPixelFormat>(ahead->format);
-    if (!IsYv12(format)) {
-      if (!convert_to_yv12) throw MediaError(name, NotYv12(format));
-      ConvertFrom(format);
+    AVFrame* first = decoder.NextFrame();
+    if (first == nullptr) decoder.Fail("the video stream has no frame that decodes");
+    width = first->width;
+    height = first->height;
+    decoded_format = static_cast<AVPixelFormat>(first->format);
+    if (!IsYv12(decoded_format)) {
+      if (!convert_to_yv12) throw MediaError(name, NotYv12(decoded_format));
+      ConversionFor(decoded_format);
     }
 
     const AVStream& stream = decoder.stream();
@@ -140,39 +174,82 @@ struct FfmpegReader::State {
     stream_format.height = height;
     stream_format.frame_rate = KnownRatio(StreamFrameRate(stream));
     // The stream's aspect where the container gives one, else the frame's.
-    stream_format.sample_aspect = KnownRatio(
-        av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(&decoder.format()),
-                                     const_cast<AVStream*>(&stream), const_cast<AVFrame*>(ahead)));
-    stream_format.field_order = FieldOrderOf(*ahead);
+    stream_format.sample_aspect = KnownRatio(av_guess_sample_aspect_ratio(
+        const_cast<AVFormatContext*>(&decoder.format()), const_cast<AVStream*>(&stream), first));
+    stream_format.field_order = FieldOrderOf(*first);
     stream_format.chroma_siting =
-        SitingOf(conversion ? AV_PIX_FMT_YUV420P : format, ahead->chroma_location);
+        SitingOf(conversion ? AV_PIX_FMT_YUV420P : decoded_format, first->chroma_location);
     // libswscale writes yuv420p in the limited range, from any source.
-    stream_format.colour_range = conversion ? ColourRange::kLimited : RangeOf(ahead->color_range);
+    stream_format.colour_range = conversion ? ColourRange::kLimited : RangeOf(first->color_range);
     frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
+    Keep(first);
   }
 
-  void ConvertFrom(AVPixelFormat from) {
-    conversion.reset();
+  // The conversion of frames in `from`, made for the first of them.
+  Yv12Conversion& ConversionFor(AVPixelFormat from) {
+    if (!conversion || conversion_format != from) {
+      conversion.reset();
+      try {
+        conversion.emplace(width, height, from);
+      } catch (const std::invalid_argument& error) {
+        throw MediaError(decoder.input_name(), error.what());
+      }
+      conversion_format = from;
+    }
+    return *conversion;
+  }
+
+  // The next frame to deliver, or null at the end. With `let_go`, while
+  // the decoder still holds the host frame that the next frame shows,
+  // decodes further frames first, as far as kMaxDecodedAhead.
+  FramePtr Next(bool let_go) {
+    if (ahead.empty()) DecodeAhead();
+    while (let_go && !ahead.empty() && ahead.size() <= kMaxDecodedAhead &&
+           frames->HostFrameOf(*ahead.front()) && DecoderFrames::StillHeld(*ahead.front()) &&
+           DecodeAhead()) {
+    }
+    if (ahead.empty()) {
+      if (failure) std::rethrow_exception(failure);
+      return nullptr;
+    }
+    FramePtr next = std::move(ahead.front());
+    ahead.pop_front();
+    return next;
+  }
+
+  // Decodes one more frame after those kept; false where none came: at the
+  // end, or on a fault, which is kept until the frames before it are
+  // delivered.
+  bool DecodeAhead() {
+    if (ended || failure) return false;
     try {
-      conversion.emplace(width, height, from);
-    } catch (const std::invalid_argument& error) {
-      throw MediaError(decoder.input_name(), error.what());
+      AVFrame* frame = decoder.NextFrame();
+      if (frame == nullptr) {
+        ended = true;
+        return false;
+      }
+      Check(*frame);
+      Keep(frame);
+      return true;
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
     }
   }
 
-  // The next frame, or null at the end.
-  const AVFrame* NextFrame() {
-    const AVFrame* frame = std::exchange(ahead, nullptr);
-    if (frame == nullptr) frame = decoder.NextFrame();
-    if (frame != nullptr) TakeFormatOf(*frame);
-    return frame;
+  // Takes the references of the decoder's frame into the frames ahead.
+  void Keep(AVFrame* frame) {
+    FramePtr kept(av_frame_alloc());
+    if (!kept) throw std::bad_alloc();
+    av_frame_move_ref(kept.get(), frame);
+    ahead.push_back(std::move(kept));
   }
 
   // A stream of frames of one size is what the host and every output take:
   // a frame of another size (files joined end to end) ends the stream
   // with an error. A pixel format that changes is taken where its frames
   // can still be delivered as 4:2:0.
-  void TakeFormatOf(const AVFrame& frame) {
+  void Check(const AVFrame& frame) {
     const std::string& name = decoder.input_name();
     const std::string where = "frame " + std::to_string(decoder.frames_decoded() - 1) + ": ";
     if (frame.width != width || frame.height != height) {
@@ -183,19 +260,24 @@ struct FfmpegReader::State {
                                  "the size changes)");
     }
     const auto next = static_cast<AVPixelFormat>(frame.format);
-    if (next == format) return;
-    if (IsYv12(next)) {
-      conversion.reset();
-    } else if (convert_to_yv12) {
-      ConvertFrom(next);
-    } else {
-      throw MediaError(name, where + "the pixel format changes from " + FormatName(format) +
+    if (next != decoded_format && !IsYv12(next) && !convert_to_yv12) {
+      throw MediaError(name, where + "the pixel format changes from " + FormatName(decoded_format) +
                                  ", and " + NotYv12(next));
     }
-    format = next;
+    decoded_format = next;
   }
 
-  void Copy(const AVFrame& frame) {
+  FrameFlags FlagsOf(const AVFrame& frame) const {
+    return media::FlagsOf(frame, decoder.codec().codec_id);
+  }
+
+  // Copies or converts `frame` into planes checked and ranged in `rows`.
+  void Deliver(const AVFrame& frame, const host::PlaneBuffer planes[host::kPlaneCount]) {
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    if (!IsYv12(format)) {
+      ConversionFor(format).Convert(frame, planes);
+      return;
+    }
     for (int p = 0; p < host::kPlaneCount; ++p) {
       const std::size_t row_bytes = static_cast<std::size_t>(stream_format.PlaneWidth(p));
       for (std::int32_t r = 0; r < stream_format.PlaneHeight(p); ++r) {
@@ -204,36 +286,54 @@ struct FfmpegReader::State {
     }
   }
 
+  // The planes of a host frame of the stream's size.
+  std::array<host::PlaneBuffer, host::kPlaneCount> PlanesOf(const FhmFrame& frame) const {
+    std::array<host::PlaneBuffer, host::kPlaneCount> planes;
+    for (int p = 0; p < host::kPlaneCount; ++p) {
+      planes[p] = {frame.data[p], frame.pitch[p], stream_format.PlaneWidth(p),
+                   stream_format.PlaneHeight(p)};
+    }
+    return planes;
+  }
+
   // Declared first, so that it ends last, after the decoder's threads.
   FfmpegLogRoute route;
+  // Before the decoder, which gives its frames back as it ends; none
+  // without the host's frames.
+  std::unique_ptr<DecoderFrames> frames;
   FfmpegDecoder decoder;
   // Whether frames of other pixel formats than 4:2:0 are converted, with
-  // `conversion` while they come.
+  // `conversion` for those of `conversion_format`.
   bool convert_to_yv12;
   std::optional<Yv12Conversion> conversion;
+  AVPixelFormat conversion_format = AV_PIX_FMT_NONE;
   StreamFormat stream_format;
   std::int64_t frame_count = 0;
   // The caller's planes as ranges in file order, which the copy fills.
   FrameRows rows;
-  // The first frame, decoded at open, until it is read.
-  const AVFrame* ahead = nullptr;
+  // Frames decoded and not yet delivered, the first decoded at open; the
+  // fault that ended the decoding ahead of them; whether the stream ended;
+  // the frames delivered.
+  std::deque<FramePtr> ahead;
+  std::exception_ptr failure;
+  bool ended = false;
+  std::int64_t delivered = 0;
   int width = 0;
   int height = 0;
-  AVPixelFormat format = AV_PIX_FMT_NONE;
+  // The pixel format of the last frame decoded.
+  AVPixelFormat decoded_format = AV_PIX_FMT_NONE;
 };
 
 FfmpegReader::FfmpegReader(int fd, std::string_view peeked, std::string input_name,
-                           FfmpegReaderOptions options)
+                           FfmpegReaderOptions options, const FhmFrameCalls* host_frames)
     : state_(std::make_unique<State>(std::make_unique<DescriptorInput>(fd, peeked, false),
-                                     std::move(input_name), options)) {}
+                                     std::move(input_name), options, host_frames)) {}
 
 FfmpegReader::~FfmpegReader() = default;
 
 const StreamFormat& FfmpegReader::format() const { return state_->stream_format; }
 
-std::int64_t FfmpegReader::frames_read() const {
-  return state_->decoder.frames_decoded() - (state_->ahead != nullptr ? 1 : 0);
-}
+std::int64_t FfmpegReader::frames_read() const { return state_->delivered; }
 
 std::int64_t FfmpegReader::frame_count() const { return state_->frame_count; }
 
@@ -242,17 +342,49 @@ bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], 
   // Checked before any frame is taken, so that a caller's mistake loses none.
   state.rows.Clear();
   state.rows.AppendPlanes(state.stream_format, planes);
-  const AVFrame* frame = state.NextFrame();
-  if (frame == nullptr) return false;
+  const FramePtr frame = state.Next(false);
+  if (!frame) return false;
   if (info != nullptr) {
     info->parameters.clear();
-    info->flags = FlagsOf(*frame, state.decoder.codec().codec_id);
+    info->flags = state.FlagsOf(*frame);
   }
-  if (state.conversion) {
-    state.conversion->Convert(*frame, planes);
-  } else {
-    state.Copy(*frame);
+  state.Deliver(*frame, planes);
+  ++state.delivered;
+  return true;
+}
+
+bool FfmpegReader::ReadDecodedFrame(FhmFrame* frame, FrameInfo* info) {
+  State& state = *state_;
+  if (!state.frames) throw std::logic_error("ReadDecodedFrame: the reader has no host frames");
+  const FhmFrameCalls& calls = state.frames->calls();
+  const FramePtr next = state.Next(true);
+  if (!next) return false;
+  if (info != nullptr) {
+    info->parameters.clear();
+    info->flags = state.FlagsOf(*next);
   }
+  // The frame the decoder decoded into, with a reference of the caller's;
+  // the reader's own goes when `next` does.
+  if (const std::optional<FhmFrame> decoded = state.frames->HostFrameOf(*next)) {
+    *frame = *decoded;
+    frame->handle = calls.share_frame(calls.context, decoded->handle);
+    if (frame->handle == nullptr) throw std::bad_alloc();
+    ++state.delivered;
+    return true;
+  }
+  FhmFrameRequest request{};
+  request.width = state.stream_format.width;
+  request.height = state.stream_format.height;
+  FhmFrame copy{};
+  if (calls.new_frame(calls.context, &request, &copy) == 0) throw std::bad_alloc();
+  HeldHostFrame held(calls, copy.handle);
+  const std::array<host::PlaneBuffer, host::kPlaneCount> planes = state.PlanesOf(copy);
+  state.rows.Clear();
+  state.rows.AppendPlanes(state.stream_format, planes.data());
+  state.Deliver(*next, planes.data());
+  *frame = copy;
+  held.Release();
+  ++state.delivered;
   return true;
 }
 

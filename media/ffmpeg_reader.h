@@ -1,8 +1,10 @@
 // Reads the video of any file that FFmpeg's libraries decode, frame by
-// frame into caller-owned 8-bit 4:2:0 planes, as Y4mReader does for
-// YUV4MPEG2. Frames are numbered from 0 in the order the decoder outputs
-// them (presentation order), each decoded frame exactly once; one frame is
-// decoded at a time, so memory does not grow with the clip's length.
+// frame into 8-bit 4:2:0 planes: caller-owned, as Y4mReader does for
+// YUV4MPEG2, or the host's frames that the decoder decoded into. Frames are
+// numbered from 0 in the order the decoder outputs them (presentation
+// order), each decoded frame exactly once; a few frames at most are decoded
+// ahead of the one delivered, so memory does not grow with the clip's
+// length. This is the heart of framehost's FFmpeg module.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "ffmpeg_module_interface.h"
+#include "ffmpeg_reader_options.h"
 #include "frame_stream.h"
 #include "media_error.h"
 #include "media_log.h"
@@ -19,29 +23,19 @@
 
 namespace vorlith::media {
 
-struct FfmpegReaderOptions {
-  // The stream's index in the file; empty for the best video stream.
-  std::optional<int> stream_index;
-  // Other pixel formats than 8-bit 4:2:0 (yuv420p, yuvj420p) are refused
-  // unless they may be converted with libswscale.
-  bool convert_to_yv12 = false;
-  // FFmpeg's own log (errors, with `verbose` warnings too) and the reports
-  // of frames that fail to decode; see ffmpeg_log.h for how FFmpeg's global
-  // log callback is routed while the reader is open.
-  MediaLogSink log;
-  bool verbose = false;
-};
-
-class FfmpegReader : public FrameStream {
+class FfmpegReader : public PlaneStream {
  public:
   // Opens the video in the file that `fd` reads, whose first bytes `peeked`
   // were already read from it (to tell what the input is); `input_name`
   // begins every message. The descriptor stays the caller's. Every fault at
   // open (a file that holds no video stream, an unknown codec, a refused
   // pixel format, a stream that decodes to no frame) throws a MediaError
-  // "<input_name>: <cause>". The first frame is decoded here.
-  FfmpegReader(int fd, std::string_view peeked, std::string input_name,
-               FfmpegReaderOptions options);
+  // "<input_name>: <cause>". The first frame is decoded here. With
+  // `host_frames`, which must outlive the reader, the decoder decodes into
+  // the host's frames where it can (decoder_frames.h), and
+  // ReadDecodedFrame hands them over.
+  FfmpegReader(int fd, std::string_view peeked, std::string input_name, FfmpegReaderOptions options,
+               const FhmFrameCalls* host_frames = nullptr);
   ~FfmpegReader() override;
   FfmpegReader(const FfmpegReader&) = delete;
   FfmpegReader& operator=(const FfmpegReader&) = delete;
@@ -59,13 +53,24 @@ class FfmpegReader : public FrameStream {
   std::int64_t frame_count() const override;
   std::int64_t frames_read() const override;
 
-  // Decodes the next frame into `planes`, as FrameStream says, with the
+  // Decodes the next frame into `planes`, as PlaneStream says, with the
   // decoder's flags for it (where its codec codes fields: the interlaced
   // and top-field-first flags, and where it can repeat a field, whether
   // it does); a video file has no FRAME parameters. A packet or frame that fails to decode
   // mid-stream is reported to the log (the first ten with the frame number
-  // and FFmpeg's text, then a count when the stream ends) and skipped.
+  // and FFmpeg's text, then a count when the stream ends) and skipped. A
+  // fault met while decoding ahead (a frame of another size) is thrown
+  // once the frames before it are delivered.
   bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) override;
+  // The same, into a frame of the host's, whose reference `frame->handle`
+  // the caller then holds: the frame the decoder decoded into, where it
+  // shows the whole of one, else a new frame of the host's that it is
+  // copied or converted into. The decoder may still hold the frame it
+  // decoded into as a reference (then the frame is shared); to hand over
+  // frames the decoder has let go of, the reader decodes ahead, a few
+  // frames at most, while it holds the next one. Only with `host_frames`
+  // (std::logic_error otherwise).
+  bool ReadDecodedFrame(FhmFrame* frame, FrameInfo* info);
 
   // Frames that failed to decode (or could not be read) and were skipped.
   std::int64_t frames_lost() const;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frame_planes.h"
+
 namespace vorlith::media {
 
 std::optional<double> Timing::average_rate() const {
@@ -27,6 +29,24 @@ std::string Timing::Describe() const {
     text += numbers;
   }
   return text;
+}
+
+PVideoFrame PlaneStream::ReadHostFrame(host::FramePool& frames, FrameInfo* info) {
+  PVideoFrame frame = frames.NewFrame(VideoInfoOf(format()));
+  if (!ReadFrame(host::WritablePlanes(frame).data(), info)) return nullptr;
+  return frame;
+}
+
+VideoInfo VideoInfoOf(const StreamFormat& format) {
+  VideoInfo vi;
+  vi.width = format.width;
+  vi.height = format.height;
+  if (format.frame_rate) {
+    vi.fps_numerator = static_cast<unsigned>(format.frame_rate->numerator);
+    vi.fps_denominator = static_cast<unsigned>(format.frame_rate->denominator);
+  }
+  vi.pixel_type = VideoInfo::CS_I420;
+  return vi;
 }
 
 std::string RateText(const std::optional<Ratio>& rate) {

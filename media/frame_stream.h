@@ -1,13 +1,16 @@
-// A stream of 8-bit 4:2:0 frames, read in order into caller-owned planes:
-// a YUV4MPEG2 stream (Y4mReader) or the video of any file that FFmpeg's
-// libraries decode (FfmpegReader). A source clip reads either alike.
+// A stream of 8-bit 4:2:0 frames, read in order into the host's frames: a
+// YUV4MPEG2 stream (Y4mReader) or the video of any file that FFmpeg's
+// libraries decode (through framehost's FFmpeg module, ffmpeg_module.h). A
+// source clip reads either alike.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "frame_pool.h"
 #include "plane_buffer.h"
+#include "plugin_interface.h"
 #include "stream_format.h"
 #include "y4m_header.h"
 
@@ -75,11 +78,15 @@ class FrameStream {
   // The frames delivered so far, which is also the 0-based number of the
   // next frame.
   virtual std::int64_t frames_read() const = 0;
-  // Reads the next frame into `planes`, which must have the sizes that
-  // format() gives (std::invalid_argument otherwise), and what it carries
-  // besides into `info` unless that is null. Returns false at the end of
-  // the stream; a fault throws MediaError.
-  virtual bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) = 0;
+  // The next frame, of the size that format() gives, and what it carries
+  // besides into `info` unless that is null; null at the end of the stream.
+  // A fault throws MediaError. A stream that reads into the caller's
+  // memory fills a frame of `frames`, which the caller then holds alone; a
+  // stream that decodes into frames of the host's itself hands over the
+  // frame it decoded into, which its decoder may still hold as a reference:
+  // then the frame is shared, and whoever writes into it takes a copy first
+  // (IScriptEnvironment::MakeWritable).
+  virtual PVideoFrame ReadHostFrame(host::FramePool& frames, FrameInfo* info) = 0;
 
   // What went wrong in a stream that is decoded, which goes on past damage:
   // frames that could not be decoded and are missing, frames decoded with
@@ -96,5 +103,20 @@ class FrameStream {
   // whose frames have no times of their own (YUV4MPEG2).
   virtual Timing timing() const { return {}; }
 };
+
+// A frame stream that reads each frame into planes its caller owns.
+class PlaneStream : public FrameStream {
+ public:
+  // Reads the next frame into `planes`, which must have the sizes that
+  // format() gives (std::invalid_argument otherwise), and what it carries
+  // besides into `info` unless that is null. Returns false at the end of
+  // the stream; a fault throws MediaError.
+  virtual bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) = 0;
+  // A frame of `frames` that ReadFrame filled.
+  PVideoFrame ReadHostFrame(host::FramePool& frames, FrameInfo* info) override;
+};
+
+// A host frame's description of a stream's frames: its size, I420.
+VideoInfo VideoInfoOf(const StreamFormat& format);
 
 }  // namespace vorlith::media

@@ -13,6 +13,8 @@ class MediaError : public std::runtime_error {
   // The message is one line, "<source>: <problem>", where `source` names the
   // input or output (a file path, "stdin" or "stdout").
   MediaError(std::string_view source, std::string_view problem);
+  // A message in that form already, as framehost's FFmpeg module tells it.
+  explicit MediaError(std::string_view message);
 };
 
 }  // namespace vorlith::media

@@ -3,24 +3,17 @@
 #include <climits>
 #include <utility>
 
-#include "frame_planes.h"
-
 namespace vorlith::media {
 
 StreamSourceClip::StreamSourceClip(host::Environment& env, std::unique_ptr<FrameStream> stream,
                                    std::string input_name)
-    : env_(env), input_name_(std::move(input_name)), stream_(std::move(stream)) {
-  const StreamFormat& format = stream_->format();
-  vi_.width = format.width;
-  vi_.height = format.height;
-  if (format.frame_rate) {
-    vi_.fps_numerator = static_cast<unsigned>(format.frame_rate->numerator);
-    vi_.fps_denominator = static_cast<unsigned>(format.frame_rate->denominator);
-  }
+    : env_(env),
+      input_name_(std::move(input_name)),
+      stream_(std::move(stream)),
+      vi_(VideoInfoOf(stream_->format())) {
   // A count past what the host's frame numbers reach is no count at all.
   const std::int64_t count = stream_->frame_count();
   vi_.num_frames = count <= INT_MAX ? static_cast<int>(count) : 0;
-  vi_.pixel_type = VideoInfo::CS_I420;
 }
 
 bool StreamSourceClip::HasFrame(int n) {
@@ -30,9 +23,9 @@ bool StreamSourceClip::HasFrame(int n) {
 bool StreamSourceClip::ReadUpTo(std::int64_t n) {
   while (stream_->frames_read() <= n) {
     ahead_ = nullptr;  // nobody asked for it; its buffer goes back to the pool
-    PVideoFrame frame = env_.frames().NewFrame(vi_);
     FrameInfo info;
-    if (!stream_->ReadFrame(host::WritablePlanes(frame).data(), &info)) return false;
+    PVideoFrame frame = stream_->ReadHostFrame(env_.frames(), &info);
+    if (!frame) return false;
     infos_.push_back(std::move(info));
     ahead_ = std::move(frame);
   }

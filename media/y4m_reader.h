@@ -17,7 +17,7 @@
 
 namespace vorlith::media {
 
-class Y4mReader : public FrameStream {
+class Y4mReader : public PlaneStream {
  public:
   // Reads and checks the stream header. `input_name` ("stdin" or the file
   // path) begins the message of every MediaError. `peeked` are the stream's
@@ -34,7 +34,7 @@ class Y4mReader : public FrameStream {
   std::int64_t frame_count() const override { return frame_count_; }
   std::int64_t frames_read() const override { return frames_read_; }
 
-  // As FrameStream says; the flags are those of the frame's I parameter
+  // As PlaneStream says; the flags are those of the frame's I parameter
   // where it has one, else the header's I tag (y4m_frame_flags.h). A reader that has
   // failed throws again on every later call and never reports a clean end.
   // Planes whose rows start on 64-byte boundaries and follow each other

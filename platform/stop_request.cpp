@@ -1,5 +1,6 @@
 #include "stop_request.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -10,6 +11,8 @@ namespace vorlith::platform {
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
+// Where the requests are made, in a library that a program loads.
+std::atomic<int (*)()> followed{nullptr};
 
 }  // namespace
 
@@ -17,7 +20,12 @@ void RequestStop(int signal) {
   if (requested == 0) requested = signal;
 }
 
-int StopRequested() { return requested; }
+int StopRequested() {
+  int (*const program)() = followed.load(std::memory_order_relaxed);
+  return program != nullptr ? program() : requested;
+}
+
+void FollowStopRequests(int (*program)()) { followed.store(program, std::memory_order_relaxed); }
 
 int StatusForSignal(int signal) { return 128 + signal; }
 

@@ -19,6 +19,11 @@ void InstallStopHandlers();
 void RequestStop(int signal);
 // The signal of the first request, or 0.
 int StopRequested();
+// In a library with its own copy of this code, which a program loads (as
+// framehost loads its FFmpeg module): the program's requests, which only
+// the program's handlers make. From then on StopRequested() gives what
+// `program` gives.
+void FollowStopRequests(int (*program)());
 
 // The exit status for a run stopped by `signal`: 128 + its number.
 int StatusForSignal(int signal);

@@ -17,6 +17,7 @@
 #include "frame_loop.h"
 #include "input_stream.h"
 #include "output_names.h"
+#include "plugin_location.h"
 #include "run_error.h"
 #include "run_outputs.h"
 #include "run_stats.h"
@@ -52,6 +53,7 @@ InputOptions InputOptionsOf(const CommandLine& line, DebugChannelListener& liste
   input.convert_to_yv12 = line.to_yv12;
   input.verbose = line.verbose;
   input.log = [&listener](std::string_view message) { listener.Say(std::string(message)); };
+  input.ffmpeg_module = DefaultFfmpegModulePath();
   return input;
 }
 

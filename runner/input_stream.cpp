@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "descriptor_io.h"
+#include "ffmpeg_module.h"
 #include "media_error.h"
 #include "system_error_text.h"
 #include "y4m_reader.h"
 #include "y4m_text.h"
-#if defined(VORLITH_HAVE_FFMPEG)
-#include "ffmpeg_reader.h"
-#endif
 
 namespace vorlith::runner {
 namespace {
@@ -44,6 +42,24 @@ bool NamedAsY4m(const std::string& name) {
   return extension == "y4m";
 }
 
+// The FFmpeg module at `path`; a module that cannot be loaded leaves the
+// input unread, with one line that says why and what to do.
+media::FfmpegModule LoadFfmpegModule(const std::string& path, const std::string& input_name) {
+  try {
+    return media::FfmpegModule(path);
+  } catch (const std::runtime_error& error) {
+    const std::string piped = input_name == "stdin" ? "-" : input_name;
+    throw media::MediaError(
+        input_name, std::string(media::kNotY4mStream) +
+                        ", and framehost reads other video files only with its FFmpeg module, "
+                        "which cannot be loaded (" +
+                        error.what() +
+                        "): build framehost where FFmpeg's libraries are installed and install "
+                        "the module beside the plugin, or give framehost y4m (ffmpeg -i " +
+                        piped + " -f yuv4mpegpipe - | framehost -)");
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<media::FrameStream> OpenFrameStream(int fd, const std::string& input_name,
@@ -64,18 +80,12 @@ std::unique_ptr<media::FrameStream> OpenFrameStream(int fd, const std::string& i
     }
     return std::make_unique<media::Y4mReader>(fd, input_name, peeked);
   }
-#if defined(VORLITH_HAVE_FFMPEG)
   media::FfmpegReaderOptions reader;
   reader.stream_index = options.stream_index;
   reader.convert_to_yv12 = options.convert_to_yv12;
   reader.verbose = options.verbose;
   reader.log = options.log;
-  return std::make_unique<media::FfmpegReader>(fd, peeked, input_name, std::move(reader));
-#else
-  throw media::MediaError(input_name, std::string(media::kNotY4mStream) +
-                                          ", and this build of framehost reads YUV4MPEG2 only "
-                                          "(it was built without FFmpeg's libraries)");
-#endif
+  return LoadFfmpegModule(options.ffmpeg_module, input_name).Open(fd, peeked, input_name, reader);
 }
 
 }  // namespace vorlith::runner

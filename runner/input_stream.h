@@ -1,6 +1,7 @@
 // framehost's INPUT as a stream of frames: YUV4MPEG2 when it begins with
 // "YUV4MPEG" (a file or standard input) or its name ends in .y4m, else any
-// video file that FFmpeg's libraries decode, where this build has them.
+// video file that FFmpeg's libraries decode, read by framehost's FFmpeg
+// module, which is loaded then.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ struct InputOptions {
   bool convert_to_yv12 = false;     // --to-yv12
   bool verbose = false;             // --verbose: FFmpeg's warnings too
   media::MediaLogSink log;          // FFmpeg's log and the decoder's reports
+  std::string ffmpeg_module;        // the FFmpeg module's path
 };
 
 // Reads the input's first bytes from `fd` to tell what it is, and opens it.

@@ -11,4 +11,8 @@ namespace vorlith::runner {
 // the executable's directory.
 std::string DefaultPluginPath();
 
+// framehost's FFmpeg module, which reads video files other than y4m, in the
+// directory of the default plugin: beside it, as it is built and installed.
+std::string DefaultFfmpegModulePath();
+
 }  // namespace vorlith::runner

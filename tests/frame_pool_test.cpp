@@ -1,7 +1,12 @@
-// The host's frames: layout, zeroed padding, recycling and MakeWritable.
+// The host's frames: layout, zeroed padding, recycling and MakeWritable;
+// frames with a decoder's room, asked for from several threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "environment.h"
 #include "frame_pool.h"
@@ -93,6 +98,118 @@ TEST(MakeWritable, CopiesOnlyASharedFrame) {
   EXPECT_EQ(alone->GetReadPtr()[5], 7);
   EXPECT_EQ(alone->GetReadPtr(PLANAR_V)[3], 9);
   EXPECT_EQ(held_elsewhere.ReferenceCount(), 1);
+}
+
+struct RoomCase {
+  const char* name;
+  int width;
+  int height;
+  host::DecoderRoom room;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
+class DecoderFrameLayout : public ::testing::TestWithParam<RoomCase> {};
+
+// Each plane has the pitch asked for and all its room: filling every row
+// of the room and the tail after it, plane by plane, changes no other
+// plane (and AddressSanitizer sees no write past the buffer).
+TEST_P(DecoderFrameLayout, HoldsEveryPlanesRoom) {
+  const RoomCase& c = GetParam();
+  host::FramePool pool;
+  PVideoFrame frame = pool.NewDecoderFrame(Info(c.width, c.height, VideoInfo::CS_I420), c.room);
+  ASSERT_TRUE(frame->IsWritable());
+  EXPECT_EQ(frame->GetRowSize(), c.width);
+  EXPECT_EQ(frame->GetHeight(PLANAR_U), (c.height + 1) / 2);
+  const int planes[3] = {PLANAR_Y, PLANAR_U, PLANAR_V};
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(frame->GetPitch(planes[p]), c.room.pitch[p]);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(frame->GetReadPtr(planes[p])) % 64, 0u);
+    std::memset(frame->GetWritePtr(planes[p]), p + 1,
+                static_cast<std::size_t>(c.room.pitch[p]) * c.room.rows[p] + c.room.tail_bytes);
+  }
+  for (int p = 0; p < 3; ++p) {
+    for (int r = 0; r < frame->GetHeight(planes[p]); ++r) {
+      const std::uint8_t* row = frame->GetReadPtr(planes[p]) + r * frame->GetPitch(planes[p]);
+      for (int j = 0; j < frame->GetRowSize(planes[p]); ++j) ASSERT_EQ(row[j], p + 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecoderFrameLayout,
+    ::testing::Values(
+        // H.264 at 1080 lines: 1088 coded, 2 more rows read, tails for AVX-512.
+        RoomCase{"hd", 1920, 1080, {{1920, 960, 960}, {1090, 545, 545}, 79}},
+        RoomCase{"sd_wide_pitch", 720, 480, {{768, 384, 384}, {480, 240, 240}, 47}},
+        RoomCase{"odd_size", 344, 239, {{384, 192, 192}, {256, 128, 128}, 0}},
+        RoomCase{"tiny", 8, 2, {{128, 64, 64}, {32, 16, 16}, 79}}),
+    [](const ::testing::TestParamInfo<RoomCase>& info) { return info.param.name; });
+
+TEST(DecoderFrame, RefusesRoomThatDoesNotHoldThePlanes) {
+  host::FramePool pool;
+  const host::DecoderRoom fits{{768, 384, 384}, {480, 240, 240}, 0};
+  const VideoInfo vi = Info(720, 480, VideoInfo::CS_I420);
+  EXPECT_TRUE(pool.NewDecoderFrame(vi, fits));
+  struct Refusal {
+    const char* what;
+    VideoInfo vi;
+    host::DecoderRoom room;
+  };
+  const Refusal refusals[] = {
+      {"a pitch under the row size", vi, {{704, 384, 384}, {480, 240, 240}, 0}},
+      {"a pitch no multiple of 64", vi, {{736, 384, 384}, {480, 240, 240}, 0}},
+      {"a chroma pitch under its row size", vi, {{768, 320, 384}, {480, 240, 240}, 0}},
+      {"rows under the height", vi, {{768, 384, 384}, {480, 239, 240}, 0}},
+      {"a negative tail", vi, {{768, 384, 384}, {480, 240, 240}, -1}},
+      {"packed pixels", Info(720, 480, VideoInfo::CS_YUY2), fits},
+      {"no picture", Info(0, 480, VideoInfo::CS_I420), fits},
+  };
+  for (const Refusal& refusal : refusals) {
+    EXPECT_THROW(pool.NewDecoderFrame(refusal.vi, refusal.room), std::invalid_argument)
+        << refusal.what;
+  }
+  EXPECT_EQ(pool.LiveFrames(), 0);
+}
+
+// A decoder writes past the row size; a frame handed out again has its
+// padding zeroed, as every frame of the host has, and is one of those kept.
+TEST(DecoderFrame, IsRecycledWithItsPaddingCleared) {
+  host::FramePool pool;
+  const VideoInfo vi = Info(344, 240, VideoInfo::CS_I420);
+  const host::DecoderRoom room{{384, 192, 192}, {256, 128, 128}, 79};
+  {
+    PVideoFrame frame = pool.NewDecoderFrame(vi, room);
+    std::memset(frame->GetWritePtr(), 200, 384 * 256);
+  }
+  const std::int64_t allocated = pool.BuffersAllocated();
+  PVideoFrame again = pool.NewDecoderFrame(vi, room);
+  EXPECT_EQ(pool.BuffersAllocated(), allocated);
+  for (int r = 0; r < 240; ++r) {
+    for (int j = 344; j < 384; ++j) ASSERT_EQ(again->GetReadPtr()[r * 384 + j], 0);
+  }
+  // Its copy, as MakeWritable takes it, has the same layout.
+  const PVideoFrame copy = pool.CopyOf(*again.get());
+  EXPECT_EQ(copy->GetPitch(PLANAR_V), 192);
+}
+
+// A decoder's threads ask for frames, and give them up, at once.
+TEST(FramePool, ServesSeveralThreadsAtOnce) {
+  host::FramePool pool;
+  const host::DecoderRoom room{{128, 64, 64}, {64, 32, 32}, 79};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&pool, &room, t] {
+      std::vector<PVideoFrame> held;
+      for (int i = 0; i < 500; ++i) {
+        held.push_back(pool.NewDecoderFrame(Info(64 + 8 * t, 48, VideoInfo::CS_I420), room));
+        held.push_back(pool.NewFrame(Info(32, 16 + t, VideoInfo::CS_YV12)));
+        if (held.size() > 6) held.erase(held.begin(), held.begin() + 3);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(pool.LiveFrames(), 0);
 }
 
 }  // namespace

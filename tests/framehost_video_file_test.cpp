@@ -23,6 +23,7 @@
 #include "ffmpeg_clips.h"
 #include "file_bytes.h"
 #include "run_process.h"
+#include "y4m_header.h"
 
 namespace vorlith::testing {
 namespace {
@@ -94,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
                      Args(kTestSource, {"-frames:v", "12", "-pix_fmt", "yuv420p", "-c:v", "libx264",
                                         "-flags", "+ildct+ilme", "-x264opts", "tff=1"}),
                      false},
+        // Many reference frames, held by the decoder long after they are
+        // shown: the plugin paints copies of them.
+        SameClipCase{"h264_16_references.mkv", "libx264",
+                     Args(kInterlacedH264, {"-x264opts", "ref=16:bframes=8:b-pyramid=normal"}),
+                     false},
         SameClipCase{"mpeg2_telecined.mpg", "mpeg2video", kTelecinedMpeg2, false},
+        SameClipCase{"mpeg2_b_frames.mpg", "mpeg2video",
+                     Args(kMpeg2, {"-bf", "2", "-g", "12", "-flags", "+ildct+ilme"}), false},
         SameClipCase{"mpeg2_telecined.ts", "mpeg2video", kTelecinedMpeg2, false},
         SameClipCase{"ffv1_715x299.mkv",
                      "ffv1",
@@ -110,6 +118,61 @@ INSTANTIATE_TEST_SUITE_P(
                      Args(kTestSource, {"-frames:v", "5", "-pix_fmt", "yuvj422p", "-c:v", "mjpeg"}),
                      true}),
     [](const ::testing::TestParamInfo<SameClipCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = c == '.' ? '_' : c;
+      return name;
+    });
+
+struct PaintedCase {
+  std::string name;  // the clip's file name
+  std::string encoder;
+  std::vector<std::string> make;
+};
+
+void PrintTo(const PaintedCase& c, std::ostream* os) { *os << c.name; }
+
+class FramehostPainting : public FfmpegClips, public ::testing::WithParamInterface<PaintedCase> {};
+
+// The decoder decodes into the host's frames, and a frame it still holds
+// as a reference is shared: the plugin paints a copy. So the frames written
+// with show=true are those written without it but for the samples painted
+// white; a painted reference would change the frames predicted from it.
+TEST_P(FramehostPainting, LeavesEverySampleButThePaintedOnes) {
+  const PaintedCase& c = GetParam();
+  if (const std::string why = MissingEncoder(c.encoder); !why.empty()) GTEST_SKIP() << why;
+  const std::string clip = MakeClip(c.name, c.make);
+  const ProcessResult painting = Framehost({clip, "--quiet", "show=true", "-o", Path("shown.y4m")});
+  const ProcessResult plain = Framehost({clip, "--quiet", "-o", Path("plain.y4m")});
+  ASSERT_EQ(painting.exit_status, 0) << painting.err;
+  ASSERT_EQ(plain.exit_status, 0) << plain.err;
+  const std::string shown = ReadFile(Path("shown.y4m"));
+  const std::string unpainted = ReadFile(Path("plain.y4m"));
+  ASSERT_EQ(shown.size(), unpainted.size());
+  const std::size_t header_end = unpainted.find('\n') + 1;
+  const media::StreamFormat format =
+      media::ParseY4mHeader(unpainted.substr(0, header_end - 1), "plain.y4m").format;
+  const std::size_t frame_line = std::string("FRAME\n").size();
+  const std::size_t luma = static_cast<std::size_t>(format.PlaneWidth(0)) * format.height;
+  const std::size_t frame = frame_line + static_cast<std::size_t>(format.FrameBytes());
+  std::size_t painted = 0;
+  for (std::size_t at = header_end; at < shown.size(); ++at) {
+    if (shown[at] == unpainted[at]) continue;
+    const std::size_t in_frame = (at - header_end) % frame;
+    ASSERT_TRUE(in_frame >= frame_line && in_frame < frame_line + luma && shown[at] == '\xff')
+        << "frame " << (at - header_end) / frame << ", byte " << in_frame << " differs";
+    ++painted;
+  }
+  EXPECT_GT(painted, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, FramehostPainting,
+    ::testing::Values(PaintedCase{"h264_16_references.mkv", "libx264",
+                                  Args(kInterlacedH264,
+                                       {"-x264opts", "ref=16:bframes=8:b-pyramid=normal"})},
+                      PaintedCase{"mpeg2_b_frames.mpg", "mpeg2video",
+                                  Args(kMpeg2, {"-bf", "2", "-g", "12", "-flags", "+ildct+ilme"})}),
+    [](const ::testing::TestParamInfo<PaintedCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '.' ? '_' : c;
       return name;

@@ -8,12 +8,13 @@
 
 namespace vorlith::testing {
 
-VideoFile::VideoFile(const std::string& path, media::FfmpegReaderOptions options)
+VideoFile::VideoFile(const std::string& path, media::FfmpegReaderOptions options,
+                     const FhmFrameCalls* host_frames)
     : fd_(open(path.c_str(), O_RDONLY)) {
   if (fd_ < 0) throw std::runtime_error(path + ": cannot open");
   try {
-    reader_ =
-        std::make_unique<media::FfmpegReader>(fd_, std::string_view(), path, std::move(options));
+    reader_ = std::make_unique<media::FfmpegReader>(fd_, std::string_view(), path,
+                                                    std::move(options), host_frames);
   } catch (...) {
     close(fd_);
     throw;

@@ -12,8 +12,10 @@ namespace vorlith::testing {
 class VideoFile {
  public:
   // Opens `path` (std::runtime_error where it cannot be opened) and the
-  // reader over it, which may throw MediaError.
-  VideoFile(const std::string& path, media::FfmpegReaderOptions options);
+  // reader over it, which may throw MediaError; into the host's frames
+  // with `host_frames`.
+  VideoFile(const std::string& path, media::FfmpegReaderOptions options,
+            const FhmFrameCalls* host_frames = nullptr);
   ~VideoFile();
   VideoFile(const VideoFile&) = delete;
   VideoFile& operator=(const VideoFile&) = delete;
