@@ -32,53 +32,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-framehost=""
-tools=""
-out=""
-scorer_flags=()
-check=false
-names=()
-framehost_args=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --framehost) framehost=$2; shift 2 ;;
-    --tools) tools=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    --details) scorer_flags+=(--details); shift ;;
-    --check) check=true; scorer_flags+=(--check); shift ;;
-    --) shift; framehost_args=("$@"); break ;;
-    -*) echo "cadence_accuracy.sh: unknown option $1" >&2; exit 2 ;;
-    *) names+=("$1"); shift ;;
-  esac
-done
-
-if [ -z "$tools" ] || [ -z "$framehost" ]; then
-  cmake --preset release >/dev/null
-  targets=(footage_truth cadence_scorer)
-  [ -z "$framehost" ] && targets+=(framehost VorlithSSE)
-  cmake --build build/release --target "${targets[@]}" >/dev/null
-fi
-tools=${tools:-build/release/bin}
-framehost=${framehost:-build/release/bin/framehost}
-
-if ! tools/fetch-footage.sh >/dev/null; then
-  if $check && [ "${CI:-}" != "true" ]; then
-    echo "cadence_accuracy.sh: skipped: the footage cannot be fetched" >&2
-    exit 77
-  fi
-  exit 1
-fi
-cases=$(tests/footage/make-cases.sh --truth-tool "$tools/footage_truth" "${names[@]}")
-if [ "${#names[@]}" -eq 0 ]; then
-  for dir in "$cases"/*/; do names+=("$(basename "$dir")"); done
-fi
-
-if [ -n "$out" ]; then
-  mkdir -p "$out"
-else
-  out=$(mktemp -d)
-  trap 'rm -rf "$out"' EXIT
-fi
+source bench/footage_cases.sh
+footage_cases_setup cadence_accuracy.sh cadence_scorer "$@"
 
 "$tools/cadence_scorer" --header
 status=0
@@ -90,7 +45,7 @@ for name in "${names[@]}"; do
     continue
   fi
   "$tools/cadence_scorer" --name "$name" --truth "$cases/$name/truth.csv" --stats "$out/$name" \
-    --idet "$cases/$name/idet.txt" --summary "$out/$name.err" "${scorer_flags[@]}" || status=1
+    --idet "$cases/$name/idet.txt" --summary "$out/$name.err" "${tool_flags[@]}" || status=1
 done
 echo "cases: $cases"
 exit "$status"

@@ -93,6 +93,8 @@ Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& s
   json["moving"] = measured > 0 ? Fraction(moving, segment.last - segment.first + 1) : nullptr;
   json["pulldown_flags"] =
       FlagFraction(stats, told.repeats, segment.first, segment.last, StreamFlags::kRepeatField);
+  const std::optional<FrameRate> rate = IvtcRate(segment, stats.ivtc);
+  json["ivtc_rate"] = rate ? Json(FrameRateText(*rate)) : Json(nullptr);
   return json;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cadence_segments.h"
+#include "ivtc_recipe.h"
 #include "report_tally.h"
 
 namespace vorlith::insight {
@@ -25,6 +26,9 @@ struct RunStats {
   ReportTally tally;
   std::vector<FrameJudgement> judgements;  // one a frame processed
   std::vector<CadenceSegment> segments;
+  // The stream's rate and what woven video becomes: the rate of each
+  // segment's result, and the script that gives it.
+  IvtcSettings ivtc;
 };
 
 // Fills in the judgements and the segments from the records.
@@ -42,7 +46,8 @@ void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 
 // One JSON object: input, frames, blocks_per_frame, threshold (null when not
 // given), reported, by_position, reports (one a reported frame, in frame
-// order), flags and segments. Written as it is made, whatever the run's
+// order), flags and segments (each with the rate of its result,
+// ivtc_rate). Written as it is made, whatever the run's
 // length: each value through nlohmann-json, no document of the whole run.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
 

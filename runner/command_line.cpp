@@ -14,10 +14,13 @@ const char* UsageText() {
          "frame of a video, in order. INPUT is a video file (.mkv, .mp4, .ts, .mpg, .y4m,\n"
          "...) or - for standard input. NAME=VALUE arguments go to the script function by\n"
          "name, e.g. th=40 show=true. framehost writes no file but those named by -o,\n"
-         "--stats and --plot, each only once the whole run has succeeded, and refuses two\n"
-         "of them that are one file.\n"
+         "--stats, --plot and --ivtc, each only once the whole run has succeeded, and\n"
+         "refuses two of them that are one file.\n"
          "  framehost movie.mkv th=40\n"
          "  framehost movie.mkv show=true -o marked.y4m\n"
+         "  framehost movie.mkv --ivtc fix.txt &&\n"
+         "    ffmpeg -i movie.mkv -filter_complex_script fix.txt -map '[ivtc]' \\\n"
+         "      -fps_mode passthrough -enc_time_base -1 -c:v libx264 fixed.mkv\n"
          "\n"
          "options:\n"
          "  -o OUT           write the returned frames as y4m to OUT (- for standard output)\n"
@@ -26,6 +29,11 @@ const char* UsageText() {
          "                   - writes the JSON to standard output\n"
          "  --plot FILE.svg  draw the run: counts by cycle position and motion over its\n"
          "                   segments\n"
+         "  --ivtc FILE      write an ffmpeg filter script that treats each segment by its\n"
+         "                   kind (inverse telecine, deinterlacing, nothing) and joins them\n"
+         "  --ivtc-rate field|frame\n"
+         "                   what interlaced segments become: a frame for each field\n"
+         "                   (default) or for each frame\n"
          "  --no-evidence    measure no motion of the fields; the segments then rest on\n"
          "                   the report lines alone\n"
          "  --stream N       read the video stream of index N (default: the best one)\n"
@@ -78,11 +86,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         // output" would quietly write nothing.
         if (line.output.empty()) throw UsageError("-o needs a file name or -, not an empty word");
         have_output = true;
-      } else if (word == "--stats" || word == "--plot") {
-        std::string& file = word == "--stats" ? line.stats : line.plot;
+      } else if (word == "--stats" || word == "--plot" || word == "--ivtc") {
+        std::string& file = word == "--stats"  ? line.stats
+                            : word == "--plot" ? line.plot
+                                               : line.ivtc;
         if (!file.empty()) throw UsageError(word + " given twice");
         file = value_of(i);
         if (file.empty()) throw UsageError(word + " needs a file name or -, not an empty word");
+      } else if (word == "--ivtc-rate") {
+        const std::string& rate = value_of(i);
+        if (rate != "field" && rate != "frame") {
+          throw UsageError("--ivtc-rate needs field or frame, not " + rate);
+        }
+        line.ivtc_frame_rate = rate == "frame";
       } else if (word == "--plugin") {
         line.plugin = value_of(i);
       } else if (word == "--function") {
@@ -138,9 +154,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (!have_input && !line.help && !line.version) throw UsageError("no INPUT given");
   // Standard output takes one of them; two would be mixed into one stream.
   int to_stdout = 0;
-  for (const std::string* file : {&line.output, &line.stats, &line.plot}) to_stdout += *file == "-";
+  for (const std::string* file : {&line.output, &line.stats, &line.plot, &line.ivtc}) {
+    to_stdout += *file == "-";
+  }
   if (to_stdout > 1) {
-    throw UsageError("only one of -o, --stats and --plot can write to standard output (-)");
+    throw UsageError("only one of -o, --stats, --plot and --ivtc can write to standard output (-)");
   }
   return line;
 }

@@ -18,12 +18,16 @@ struct CommandLine {
   std::string output;  // empty: analyse only; "-": standard output
   std::string stats;   // --stats: FILE.csv and FILE.json; "-": the JSON on standard output
   std::string plot;    // --plot: an SVG picture of the run; "-": standard output
+  // --ivtc: the ffmpeg filter script that undoes the cadence; "-": standard output
+  std::string ivtc;
   std::string plugin;  // empty: the plugin beside the executable
   std::string function = "Vorlith";
   std::optional<long> cpu_flags;    // pretend the processor has these CPUF_* flags
   std::optional<int> stream_index;  // the video stream to read; the best one when empty
   bool to_yv12 = false;             // convert other pixel formats to 8-bit 4:2:0
-  bool evidence = true;             // measure the fields' evidence before the plugin
+  // --ivtc-rate frame: woven video gives a frame a frame, not a field
+  bool ivtc_frame_rate = false;
+  bool evidence = true;  // measure the fields' evidence before the plugin
   bool quiet = false;
   bool verbose = false;  // the decoder's warnings as well as its errors
   bool help = false;

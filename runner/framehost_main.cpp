@@ -83,6 +83,8 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
   // From here on, everything said on standard error passes the listener:
   // the decoder's messages never land on the progress line. The report
   // lines it hears are kept in the stats.
+  stats.ivtc.interlaced =
+      line.ivtc_frame_rate ? insight::InterlacedRate::kFrame : insight::InterlacedRate::kField;
   DebugChannelListener listener(!line.quiet, stats.tally);
   ClipChain chain = BuildClipChain(line, input_fd, input_name, InputOptionsOf(line, listener));
   RunOutputs outputs(output_names, chain, closed.output);

@@ -15,6 +15,7 @@ struct OutputNames {
   std::string stats_csv;   // --stats FILE: FILE.csv (never standard output)
   std::string stats_json;  // --stats FILE: FILE.json, or "-"
   std::string plot;        // --plot
+  std::string ivtc;        // --ivtc
 };
 
 // Throws RunError for an output that is the file open on `input_fd`, and

@@ -94,6 +94,7 @@ RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool st
     stats_json_.emplace(names.stats_json, stdout_was_closed, "the stats");
   }
   if (!names.plot.empty()) plot_.emplace(names.plot, stdout_was_closed, "the plot");
+  if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc, stdout_was_closed, "the ivtc script");
 }
 
 void RunOutputs::WriteStats(const insight::RunStats& stats) {
@@ -109,10 +110,14 @@ void RunOutputs::WriteStats(const insight::RunStats& stats) {
     plot_->WriteText(DisplayName(names_.plot),
                      [&](std::ostream& out) { WriteSvgPlot(out, stats); });
   }
+  if (ivtc_) {
+    ivtc_->WriteText(DisplayName(names_.ivtc),
+                     [&](std::ostream& out) { WriteIvtcScript(out, stats.segments, stats.ivtc); });
+  }
 }
 
 void RunOutputs::Commit() {
-  for (std::optional<Output>* output : {&frames_, &stats_csv_, &stats_json_, &plot_}) {
+  for (std::optional<Output>* output : {&frames_, &stats_csv_, &stats_json_, &plot_, &ivtc_}) {
     if (*output) (*output)->Commit();
   }
 }

@@ -1,6 +1,7 @@
 // The outputs of a run, made before any frame is asked for, so that one
 // that cannot be made stops the run before any work is done: the frames
-// (-o), the stats (--stats) and the plot (--plot). Each file takes the place
+// (-o), the stats (--stats), the plot (--plot) and the ffmpeg script that
+// undoes the cadence (--ivtc). Each file takes the place
 // of any file of its name only once the whole run has succeeded.
 #pragma once
 
@@ -44,8 +45,8 @@ class RunOutputs {
 
   // The writer of the frames, or null without -o.
   media::Y4mWriter* frames_writer() { return writer_ ? &*writer_ : nullptr; }
-  bool any() const { return frames_ || stats_csv_ || stats_json_ || plot_; }
-  // Writes the stats and the plot.
+  bool any() const { return frames_ || stats_csv_ || stats_json_ || plot_ || ivtc_; }
+  // Writes the stats, the plot and the script.
   void WriteStats(const insight::RunStats& stats);
   // Puts every output in place.
   void Commit();
@@ -54,7 +55,7 @@ class RunOutputs {
   OutputNames names_;
   std::optional<Output> frames_;
   std::optional<media::Y4mWriter> writer_;
-  std::optional<Output> stats_csv_, stats_json_, plot_;
+  std::optional<Output> stats_csv_, stats_json_, plot_, ivtc_;
 };
 
 }  // namespace vorlith::runner

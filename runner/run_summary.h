@@ -12,7 +12,8 @@
 namespace vorlith::runner {
 
 // Fills in what the run learnt, once its `frames` frames are done: the
-// input, the frame size and threshold, and the cadence segments.
+// input, the frame size and threshold, the stream's rate, and the cadence
+// segments.
 void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames);
 
 // "framehost: NAME: interrupted after N frames, ..." on standard error;

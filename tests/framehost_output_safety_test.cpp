@@ -196,7 +196,8 @@ struct StopCase {
 class StoppedRun : public Framehost, public ::testing::WithParamInterface<StopCase> {};
 
 // Stopped while it waits for input that does not come, framehost says how
-// far it got, keeps the earlier output and exits with 128 + the signal.
+// far it got, keeps the earlier output, writes no script and exits with
+// 128 + the signal.
 TEST_P(StoppedRun, ReportsWhatWasDoneAndKeepsTheOutput) {
   const std::string bytes = ReadFile(ExampleClip(4));
   const SplitStream split = Split(bytes);
@@ -209,7 +210,7 @@ TEST_P(StoppedRun, ReportsWhatWasDoneAndKeepsTheOutput) {
       "(head -c " +
       std::to_string(three_frames) +
       " example.y4m; exec sleep 60) >stalled 2>/dev/null & feeder=$!\n"
-      "\"$FRAMEHOST\" stalled th=-1 -o out.y4m 2>err & framehost=$!\n"
+      "\"$FRAMEHOST\" stalled th=-1 -o out.y4m --ivtc fix.txt 2>err & framehost=$!\n"
       "i=0; while n=$(grep -c frame= err 2>/dev/null); [ \"${n:-0}\" -lt 3 ] && [ $i -lt 400 ]; "
       "do sleep 0.05; i=$((i+1)); done\n"
       "kill -" +

@@ -1,6 +1,7 @@
-// framehost's --stats and --plot: where the files go, standard output, that
-// a run writes no file it was not asked for, that two names of one file are
-// refused, and that a failed run leaves earlier ones as they were.
+// framehost's --stats, --plot and --ivtc: where the files go, standard
+// output, that a run writes no file it was not asked for, that two names of
+// one file are refused, and that a failed run leaves earlier ones as they
+// were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,26 @@ TEST_F(Framehost, StatsGoBesideTheNameGivenWithEitherExtensionOrToStandardOutput
   EXPECT_EQ(segments[0].at("moving"), 0.9);
 }
 
+// The script for the example's telecined frames, to a file or to standard
+// output, and the rate of its result in the JSON.
+TEST_F(Framehost, WritesTheScriptThatUndoesTheCadence) {
+  const std::string clip = ExampleClip(10);
+  const ProcessResult run =
+      Framehost_({"--quiet", clip, "--ivtc", Path("fix.txt"), "--stats", Path("s")});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFile(Path("fix.txt")),
+            "[0:v]split=1[s0];\n"
+            "[s0]trim=start_frame=0:end_frame=10,setpts=PTS-STARTPTS,fieldmatch=order=tff:"
+            "combmatch=full,bwdif=mode=send_frame:parity=tff:deint=interlaced,"
+            "select='gt(mod(n+3,5),0)',setpts='(0+N*10/8)*1001/30000/TB'[v0];\n"
+            "[v0]concat=n=1:v=1:a=0[ivtc]\n");
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(Path("s.json"))).at("segments").at(0).at("ivtc_rate"),
+            "24000/1001");
+  const ProcessResult to_stdout = Framehost_({"--quiet", clip, "--ivtc", "-"});
+  ASSERT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, ReadFile(Path("fix.txt")));
+}
+
 // Progressive film whose frames' flags repeat a field every other frame, as
 // a y4m stream of mixed interlacing carries 3:2 pulldown by flags (top field
 // first and repeated, bottom first, bottom first and repeated, top first,
@@ -98,8 +119,11 @@ TEST_F(Framehost, RefusesOutputsThatWouldCollide) {
     std::string message;
   } cases[] = {
       {{"-o", "-", "--stats", "-"},
-       "only one of -o, --stats and --plot can write to standard output (-)"},
+       "only one of -o, --stats, --plot and --ivtc can write to standard output (-)"},
       {{"-o", Path("x.json"), "--stats", Path("x")}, Path("x.json") + " is named for two outputs"},
+      {{"--ivtc", Path("x.csv"), "--stats", Path("x")},
+       Path("x.csv") + " is named for two outputs"},
+      {{"--ivtc", clip}, clip + ": is the input; refusing to write over it"},
       {{"--stats", clip.substr(0, clip.size() - 4) + ".json", "--plot", clip},
        clip + ": is the input; refusing to write over it"},
   };
@@ -158,15 +182,15 @@ TEST_P(WrittenFiles, AreExactlyThoseAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WrittenFiles,
-    ::testing::Values(AskedCase{"no_outputs", "", {}},
-                      AskedCase{"frames", "-o out.y4m", {"out.y4m"}},
-                      AskedCase{"frames_to_stdout", "-o - >/dev/null", {}},
-                      AskedCase{
-                          "stats_and_plot", "--stats s --plot p.svg", {"p.svg", "s.csv", "s.json"}},
-                      AskedCase{"stats_to_stdout", "--stats - >/dev/null", {}},
-                      AskedCase{"plot_to_stdout_with_stats",
-                                "--plot - --stats s.json >/dev/null",
-                                {"s.csv", "s.json"}}),
+    ::testing::Values(
+        AskedCase{"no_outputs", "", {}}, AskedCase{"frames", "-o out.y4m", {"out.y4m"}},
+        AskedCase{"frames_to_stdout", "-o - >/dev/null", {}},
+        AskedCase{"stats_and_plot", "--stats s --plot p.svg", {"p.svg", "s.csv", "s.json"}},
+        AskedCase{"stats_to_stdout", "--stats - >/dev/null", {}},
+        AskedCase{
+            "plot_to_stdout_with_stats", "--plot - --stats s.json >/dev/null", {"s.csv", "s.json"}},
+        AskedCase{"ivtc", "--ivtc fix.txt --ivtc-rate frame", {"fix.txt"}},
+        AskedCase{"ivtc_to_stdout_with_plot", "--ivtc - --plot p.svg >/dev/null", {"p.svg"}}),
     [](const ::testing::TestParamInfo<AskedCase>& info) { return info.param.name; });
 
 // A run that writes nothing needs no right to write where it runs. Root may
@@ -213,6 +237,7 @@ TEST_F(Framehost, RefusesTwoOutputsThatAreOneFileHoweverSpelled) {
       {"--stats ../" + base + "/s --plot s.csv", "../" + base + "/s.csv", "s.csv"},
       {"-o kept.svg --plot hard.svg", "kept.svg", "hard.svg"},
       {"--plot symbolic.svg -o kept.svg", "kept.svg", "symbolic.svg"},
+      {"--stats s --ivtc ./s.json", "s.json", "./s.json"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = Shell("cd \"$DIR\" && exec \"$FRAMEHOST\" example.y4m " + c.args);
@@ -225,18 +250,17 @@ TEST_F(Framehost, RefusesTwoOutputsThatAreOneFileHoweverSpelled) {
   EXPECT_EQ(ReadFile(Path("kept.svg")), "earlier");
 }
 
-TEST_F(Framehost, AFailedRunLeavesEarlierStatsAndPlotAsTheyWere) {
+TEST_F(Framehost, AFailedRunLeavesEarlierStatsPlotAndScriptAsTheyWere) {
   const std::string bytes = ReadFile(ExampleClip(3));
   WriteFile(Path("cut.y4m"), bytes.substr(0, bytes.size() - 10));
-  for (const std::string name : {"run.csv", "run.json", "run.svg"}) WriteFile(Path(name), name);
-  const ProcessResult run =
-      Framehost_({Path("cut.y4m"), "--stats", Path("run"), "--plot", Path("run.svg")});
+  const std::vector<std::string> names{"run.csv", "run.json", "run.svg", "run.txt"};
+  for (const std::string& name : names) WriteFile(Path(name), name);
+  const ProcessResult run = Framehost_({Path("cut.y4m"), "--stats", Path("run"), "--plot",
+                                        Path("run.svg"), "--ivtc", Path("run.txt")});
   EXPECT_EQ(run.exit_status, 1);
-  for (const std::string name : {"run.csv", "run.json", "run.svg"}) {
-    EXPECT_EQ(ReadFile(Path(name)), name);
-  }
-  EXPECT_EQ(DirectoryNames(),
-            (std::vector<std::string>{"cut.y4m", "example.y4m", "run.csv", "run.json", "run.svg"}));
+  for (const std::string& name : names) EXPECT_EQ(ReadFile(Path(name)), name);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"cut.y4m", "example.y4m", "run.csv",
+                                                        "run.json", "run.svg", "run.txt"}));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ RunStats SmallRun() {
   stats.blocks_per_frame = 5310;
   stats.evidence_blocks = 5400;
   stats.threshold = 80;
+  stats.ivtc.stream_rate = FrameRate{30000, 1001};
   stats.tally.AdmitFrames(stats.frames);
   for (const char* line : {"\r2 frame=2 --- Blocks=400", "\r3 frame=3 --- Blocks=81",
                            "not a report", "\r4 frame=9 --- Blocks=5310"}) {
@@ -107,13 +108,15 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
          {"positions", {4, 0}},
          {"field_order", "bottom"},
          {"moving", 0.7778},
-         {"pulldown_flags", 0.1111}},
+         {"pulldown_flags", 0.1111},
+         {"ivtc_rate", "24000/1001"}},
         {{"first", 9},
          {"last", 11},
          {"kind", "interlaced"},
          {"field_order", nullptr},
          {"moving", 1.0},
-         {"pulldown_flags", 0.0}}}}};
+         {"pulldown_flags", 0.0},
+         {"ivtc_rate", "60000/1001"}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
 
@@ -141,7 +144,8 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
          {"kind", "progressive"},
          {"field_order", nullptr},
          {"moving", nullptr},
-         {"pulldown_flags", nullptr}}}}};
+         {"pulldown_flags", nullptr},
+         {"ivtc_rate", nullptr}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
 

@@ -27,6 +27,12 @@ TEST(CommandLine, TakesOptionsInputAndArguments) {
   EXPECT_EQ(line.arguments[1].name, "show");
   EXPECT_EQ(line.arguments[1].value, "true");
   EXPECT_EQ(runner::ParseCommandLine({"-"}).input, "-");
+  EXPECT_FALSE(line.ivtc_frame_rate);
+  const runner::CommandLine ivtc =
+      runner::ParseCommandLine({"clip.mkv", "--ivtc", "fix.txt", "--ivtc-rate", "frame"});
+  EXPECT_EQ(ivtc.ivtc, "fix.txt");
+  EXPECT_TRUE(ivtc.ivtc_frame_rate);
+  EXPECT_FALSE(runner::ParseCommandLine({"clip.mkv", "--ivtc-rate", "field"}).ivtc_frame_rate);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
@@ -54,6 +60,11 @@ TEST(CommandLine, RefusesWordsThatWouldBeTakenForSomethingElse) {
       {{"clip.y4m", "-o", "a.y4m", "-o", "b.y4m"}, "-o given twice: a.y4m and b.y4m"},
       // Not the input file "th=40".
       {{"th=40", "clip.y4m"}, "script argument th=40 comes before INPUT; give INPUT first"},
+      {{"clip.y4m", "--ivtc", ""}, "--ivtc needs a file name or -, not an empty word"},
+      {{"clip.y4m", "--ivtc", "a.txt", "--ivtc", "b.txt"}, "--ivtc given twice"},
+      {{"clip.y4m", "--ivtc-rate", "fields"}, "--ivtc-rate needs field or frame, not fields"},
+      {{"clip.y4m", "--plot", "-", "--ivtc", "-"},
+       "only one of -o, --stats, --plot and --ivtc can write to standard output (-)"},
   };
   for (const auto& c : cases) {
     try {

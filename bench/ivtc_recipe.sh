@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# How much of the source pictures framehost's --ivtc script gives back on
+# the real-footage cases (tests/footage/cases), with ffmpeg's one-chain
+# inverse telecine (fieldmatch,yadif=deint=interlaced,decimate) on the same
+# case beside it. For each case framehost writes the script, ffmpeg runs it
+# and encodes the result as README.md shows (libx264 into Matroska, the
+# frames' own times kept), and recipe_matcher matches every frame of the
+# decoded result with the nearest source picture by luma PSNR (28 dB or
+# more is a match). Prints a row per case and one for the chain:
+#   frames       the case's frames
+#   result       the result's frames
+#   film         recoverable film pictures (both fields in the clip) given
+#                back, for telecined frames
+#   progressive  progressive frames (a held picture's among them) whose
+#                picture is given back
+#   woven        woven video frames one of whose pictures is given back
+#   unmatched    result frames that match no picture
+#   duplicated   result frames that show a picture more often than the
+#                source does
+#   duration     the encoded result's duration over the input's, each from
+#                the start of its first frame to the end of its last
+#
+#   bench/ivtc_recipe.sh [--framehost PATH] [--tools DIR] [--out DIR]
+#                        [--details] [--check] [CASE...] [-- ARGS...]
+#
+# --framehost runs another build of framehost (default: this tree's release
+# build, built first); --tools DIR takes footage_truth and recipe_matcher
+# from DIR (default: built in this tree's release build); --out keeps the
+# scripts, the encoded results and framehost's standard error in DIR;
+# --details lists the pictures and frames behind each figure; --check also
+# checks the targets (at least 99% of the recoverable pictures of every film
+# stretch, every progressive frame, a picture of every woven video frame, at
+# most 1% of the result's frames unmatched or duplicated, a duration within
+# 2% of the input's, and no figure worse than the chain's on the same case) and
+# exits 1 when one is missed, or 77 when the footage cannot be fetched
+# (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+source bench/footage_cases.sh
+footage_cases_setup ivtc_recipe.sh recipe_matcher "$@"
+
+# The encoder of README.md's command.
+readonly encode=(-c:v libx264 -preset veryfast -crf 16)
+
+# From the start of a file's first frame to the end of its last, which lasts
+# as long as the step before it (a muxer may leave the last frame's own
+# duration out, and the format's duration with it).
+duration() {
+  ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time \
+    -of csv=p=0 "$1" | cut -d, -f1 | grep -E '^-?[0-9]' | sort -g |
+    awk '{ if (n++ == 0) first = $1; before = last; last = $1 }
+      END { if (n < 2) exit 1; printf "%.6f\n", last - first + (last - before) }'
+}
+
+# Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv as README.md's
+# command does, each frame once with its own time in the input's time base,
+# and decodes it again, each frame once, into OUT.y4m.
+encode_result() { # encode_result INPUT OUT ARGS...
+  local input=$1 result=$2
+  shift 2
+  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base -1 "${encode[@]}" \
+    "$result.mkv"
+  ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -f yuv4mpegpipe "$result.y4m"
+}
+
+"$tools/recipe_matcher" --header
+status=0
+for name in "${names[@]}"; do
+  input=$(echo "$cases/$name"/case.*)
+  script="$out/$name.ivtc.txt"
+  if ! "$framehost" "$input" --quiet --ivtc "$script" "${framehost_args[@]}" 2>"$out/$name.err"; then
+    echo "$name: framehost failed: $(tail -n 1 "$out/$name.err")"
+    status=1
+    continue
+  fi
+  encode_result "$input" "$out/$name.ivtc" -filter_complex_script "$script" -map '[ivtc]'
+  encode_result "$input" "$out/$name.chain" -vf fieldmatch,yadif=deint=interlaced,decimate
+  against=(--against "one chain" "$out/$name.chain.y4m" "$(duration "$out/$name.chain.mkv")")
+  "$tools/recipe_matcher" --name "$name" --truth "$cases/$name/truth.csv" \
+    --source "$cases/$name/source.y4m" --result "$out/$name.ivtc.y4m" \
+    --durations "$(duration "$input")" "$(duration "$out/$name.ivtc.mkv")" \
+    "${against[@]}" "${tool_flags[@]}" || status=1
+  rm -f "$out/$name".*.y4m
+done
+echo "cases: $cases"
+exit "$status"

@@ -1,0 +1,80 @@
+// The fix that follows from a clip's cadence segments: an ffmpeg filter
+// script that gives back the pictures the clip was made from, each segment
+// treated by its kind, and the frame rate of each segment's result.
+//
+// The script is for
+//   ffmpeg -i INPUT -filter_complex_script FILE -map '[ivtc]' -fps_mode passthrough ...
+// It reads [0:v] and nothing else, cuts each segment out by frame number
+// (framehost numbers frames as ffmpeg decodes them), treats it, and joins
+// the results with concat into [ivtc]:
+//  - telecine: each frame's fields matched (fieldmatch), what stays combed
+//    deinterlaced, and the one frame of each cycle that the segment's phase
+//    says repeats a picture dropped; the film frames left are spread evenly
+//    over the segment's time;
+//  - interlaced: bwdif at the segment's field order, a frame for each field
+//    or for each frame;
+//  - mixed: fieldmatch with what stays combed deinterlaced, nothing dropped;
+//  - progressive, still, soft telecine: the frames as they are.
+// Each segment's times start where the one before it ends, so the result
+// has a varying frame rate and lasts as long as the input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cadence_segments.h"
+
+namespace vorlith::insight {
+
+// Frames a second as numerator/denominator, both positive.
+struct FrameRate {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+  friend bool operator==(const FrameRate&, const FrameRate&) = default;
+};
+
+// What woven video becomes: a frame for each field (the motion it was shot
+// with), or one for each frame.
+enum class InterlacedRate { kField, kFrame };
+
+struct IvtcSettings {
+  std::optional<FrameRate> stream_rate;  // the input's frame rate, where known
+  InterlacedRate interlaced = InterlacedRate::kField;
+};
+
+// "24000/1001": the rate in lowest terms.
+std::string FrameRateText(FrameRate rate);
+
+// The frame rate of a segment's result: for telecine 4/5 of the stream's,
+// for interlaced twice it (a frame for each field) or the stream's, for the
+// other kinds the stream's. None when the stream's rate is unknown.
+std::optional<FrameRate> IvtcRate(const CadenceSegment& segment, const IvtcSettings& settings);
+
+// The frames a segment's treatment gives: telecine one in each cycle fewer
+// (the frames on its first woven position), interlaced two a frame at the
+// field rate, the others one a frame.
+std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced);
+
+// Writes the script for `segments`, which cover the clip's frames in order
+// (none for an empty clip, whose script passes [0:v] through).
+//
+// concat places each segment at the end of the one before, taking that
+// end from its last frame and the mean spacing of its frames; a segment
+// that gives one frame or none leaves its time out. So the segment after
+// one is cut out from that one's first frame, its times counted from there,
+// and those frames dropped again: its frames then start where they belong.
+// concat, which takes the mean spacing from the segment's times' start,
+// then ends that segment late by the time carried over its frames but one
+// (three frames carried over a segment of 31 frames: a tenth of a frame).
+//
+// Where the stream's rate is known, the film frames of a telecine segment,
+// and the fields of an interlaced one made a frame each, are spread evenly
+// over the time its frames took; otherwise they keep the times the filters
+// gave them.
+void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
+                     const IvtcSettings& settings);
+
+}  // namespace vorlith::insight
