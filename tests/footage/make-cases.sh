@@ -162,13 +162,13 @@ total_pictures() {
 
 # What the truth tool needs to know of the parts: KIND:FIRST:COUNT,...
 # with FIRST the number of the part's first picture.
-parts_spec() {
-  local k offset=0 spec=""
+parts_list() {
+  local k offset=0 parts=""
   for ((k = 0; k < ${#kinds[@]}; k++)); do
-    spec+="${spec:+,}${kinds[k]}:$offset:${counts[k]}"
+    parts+="${parts:+,}${kinds[k]}:$offset:${counts[k]}"
     offset=$((offset + counts[k]))
   done
-  echo "$spec"
+  echo "$parts"
 }
 
 # The words as a shell reads them back, quoted only where they need it.
@@ -215,7 +215,7 @@ make_truth() { # make_truth LOG [SOURCE-Y4M], in the case's directory
   run_chain numbered "$numbered" "$log" -f lavfi -i "$(numbered_input "$(total_pictures)")"
   local decode=(ffmpeg -v error -i "$numbered" -map 0:v:0 -fps_mode passthrough
                 -vf "$decoded_in_order" -f rawvideo -pix_fmt gray -)
-  local truth=("$truth_tool" --parts "$(parts_spec)")
+  local truth=("$truth_tool" --parts "$(parts_list)")
   [ -n "$source" ] && truth+=(--source "$source")
   { quoted "${decode[@]}"; echo "| $(quoted "${truth[@]}") > truth.csv"; } >>"$log"
   "${decode[@]}" | "${truth[@]}" >truth.csv.part

@@ -42,10 +42,11 @@ FieldOrder OrderOf(int top, int bottom) {
 
 PartCadence CadenceOfPart(const std::vector<FrameFields>& frames,
                           const std::vector<std::size_t>& part_of_frame, std::size_t part,
-                          const Part& spec) {
+                          const Part& declared) {
   PartCadence cadence;
-  if (spec.kind == TruthKind::kProgressive || spec.kind == TruthKind::kStill) return cadence;
-  const bool telecine = spec.kind == TruthKind::kTelecine;
+  if (declared.kind == TruthKind::kProgressive || declared.kind == TruthKind::kStill)
+    return cadence;
+  const bool telecine = declared.kind == TruthKind::kTelecine;
   std::set<int> woven_positions;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (part_of_frame[i] != part) continue;
@@ -60,8 +61,8 @@ PartCadence CadenceOfPart(const std::vector<FrameFields>& frames,
     woven_positions.insert(Modulo5(f.top.cadence_output));
   }
   if (cadence.field_order == FieldOrder::kNone) {
-    throw std::runtime_error("the " + std::string(TruthKindName(spec.kind)) +
-                             " part from picture " + std::to_string(spec.first_picture) +
+    throw std::runtime_error("the " + std::string(TruthKindName(declared.kind)) +
+                             " part from picture " + std::to_string(declared.first_picture) +
                              " has no woven frame");
   }
   if (telecine) {
@@ -74,7 +75,7 @@ PartCadence CadenceOfPart(const std::vector<FrameFields>& frames,
     }
     if (!found) {
       throw std::runtime_error("the telecine part from picture " +
-                               std::to_string(spec.first_picture) +
+                               std::to_string(declared.first_picture) +
                                " does not weave at two adjacent cadence positions");
     }
   }
@@ -83,12 +84,12 @@ PartCadence CadenceOfPart(const std::vector<FrameFields>& frames,
 
 }  // namespace
 
-std::vector<Part> ParseParts(std::string_view spec) {
+std::vector<Part> ParseParts(std::string_view text) {
   std::vector<Part> parts;
-  while (!spec.empty()) {
-    const std::size_t comma = spec.find(',');
-    const std::string_view item = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     const std::size_t colon = item.find(':');
     const std::size_t second = item.find(':', colon + 1);
     Part part;

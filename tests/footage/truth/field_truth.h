@@ -23,7 +23,7 @@ struct Part {
 // Parts as make-cases.sh names them: KIND:FIRST:COUNT,... with KIND
 // telecine, interlaced, progressive, still or soft. Throws std::runtime_error
 // naming what is wrong.
-std::vector<Part> ParseParts(std::string_view spec);
+std::vector<Part> ParseParts(std::string_view text);
 
 struct FrameFields {
   FieldNumbers top, bottom;
