@@ -13,12 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "checker_seed.h"
+#include "checker_main.h"
 #include "field_evidence.h"
 #include "guarded_plane.h"
 #include "processor_features.h"
@@ -249,10 +248,5 @@ TEST(EvidenceChecker, EveryFormMatchesTheReference) {
 }  // namespace vorlith::testing
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::optional<std::uint64_t> seed =
-      vorlith::testing::CheckerSeed(argc, argv, "evidence_checker");
-  if (!seed) return 2;
-  vorlith::testing::g_seed = *seed;
-  return RUN_ALL_TESTS();
+  return vorlith::testing::CheckerMain(argc, argv, "evidence_checker", vorlith::testing::g_seed);
 }

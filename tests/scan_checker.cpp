@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "checker_seed.h"
+#include "checker_main.h"
 #include "guarded_plane.h"
 #include "scan_comparison.h"
 #include "scan_paths.h"
@@ -135,10 +134,5 @@ TEST(ScanChecker, EveryPathMatchesTheReference) {
 }  // namespace vorlith::testing
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::optional<std::uint64_t> seed =
-      vorlith::testing::CheckerSeed(argc, argv, "scan_checker");
-  if (!seed) return 2;
-  vorlith::testing::g_seed = *seed;
-  return RUN_ALL_TESTS();
+  return vorlith::testing::CheckerMain(argc, argv, "scan_checker", vorlith::testing::g_seed);
 }
