@@ -22,8 +22,8 @@ namespace {
 // the frame read straight into the planes.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 static_assert(kBufferBytes > kMaxY4mLineBytes + 1);
-// Frames smaller than this are read: for them, mapping and unmapping the
-// pages costs about what copying them does.
+// Frames smaller than this are read: mapping and unmapping a frame's pages
+// costs about what copying 128 KiB does, so small frames gain little.
 constexpr std::int64_t kMinViewedFrameBytes = 256 * 1024;
 
 std::string ReadFailure(const platform::SystemError& error) {

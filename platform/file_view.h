@@ -4,11 +4,12 @@
 // changes this process's copy of a page alone, never the file.
 //
 // A file cut shorter while a view of it is held takes the view's pages past
-// its new end away, and touching one is a fault (SIGBUS on POSIX). The
-// process then writes the fault line (SetViewFaultLine) to standard error,
-// removes the unfinished files (unfinished_files.h) and ends with status 1:
-// nothing it had read may be trusted any more, and a crash would leave the
-// temporary files of its outputs behind.
+// its new end away: reading one is a fault (SIGBUS on POSIX), and writing
+// one out fails (EFAULT, see EndIfViewWasCutShort). The process then writes
+// the fault line (SetViewFaultLine) to standard error, removes the
+// unfinished files (unfinished_files.h) and ends with status 1: nothing it
+// had read may be trusted any more, and a crash would leave the temporary
+// files of its outputs behind.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +46,11 @@ class FileView {
 // position unchanged, when `fd` is not a regular file that holds all those
 // bytes, or the system maps none (Windows: never); read them instead.
 std::unique_ptr<FileView> TakeView(int fd, std::size_t buffered, std::size_t size);
+
+// Given the error number of a failed write, ends the process as above when
+// the write failed for a view's page that a file cut short took away;
+// returns otherwise.
+void EndIfViewWasCutShort(int error_number);
 
 // The line, newline included, that a fault on a view of a file cut short
 // writes before the process ends. Set it before taking views, on one thread.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -21,13 +22,8 @@ std::atomic<std::size_t> fault_line_bytes{0};
 // Views held now: a bus error while none is held is not a file cut short.
 std::atomic<int> live_views{0};
 
-extern "C" void OnBusError(int signal, siginfo_t* info, void*) {
-  if (info->si_code != BUS_ADRERR || live_views.load() == 0) {
-    // Not a page a shortened file took away: the default, a crash.
-    ::signal(signal, SIG_DFL);
-    raise(signal);
-    return;
-  }
+// Only calls that are safe in a signal handler.
+[[noreturn]] void EndForFileCutShort() {
   const std::size_t bytes = fault_line_bytes.load();
   if (bytes > 0) {
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, fault_line, bytes);
@@ -37,6 +33,13 @@ extern "C" void OnBusError(int signal, siginfo_t* info, void*) {
   }
   ForEachUnfinishedFile([](const char* path) { unlink(path); });
   _exit(1);
+}
+
+extern "C" void OnBusError(int signal, siginfo_t* info, void*) {
+  if (info->si_code == BUS_ADRERR && live_views.load() > 0) EndForFileCutShort();
+  // Not a page a shortened file took away: the default, a crash.
+  ::signal(signal, SIG_DFL);
+  raise(signal);
 }
 
 void CatchBusErrors() {
@@ -88,6 +91,10 @@ std::unique_ptr<FileView> TakeView(int fd, std::size_t buffered, std::size_t siz
   }
   return std::unique_ptr<FileView>(
       new FileView(mapping, mapping_size, static_cast<std::uint8_t*>(mapping) + lead, size));
+}
+
+void EndIfViewWasCutShort(int error_number) {
+  if (error_number == EFAULT && live_views.load() > 0) EndForFileCutShort();
 }
 
 void SetViewFaultLine(std::string_view line) {

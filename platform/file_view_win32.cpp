@@ -11,6 +11,8 @@ FileView::~FileView() = default;
 
 std::unique_ptr<FileView> TakeView(int, std::size_t, std::size_t) { return nullptr; }
 
+void EndIfViewWasCutShort(int) {}
+
 void SetViewFaultLine(std::string_view) {}
 
 }  // namespace vorlith::platform

@@ -2,7 +2,8 @@
 // hold the file's bytes and carry what a read frame carries, wherever the
 // stream begins in the file; writing into one changes the process's copy
 // alone; a frame cut short is read and named; and a file cut short under a
-// view ends the process with its line instead of a crash.
+// view ends the process with its line instead of a crash, whether the
+// frame is read or written out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_io.h"
 #include "file_view.h"
 #include "frame_planes.h"
 #include "frame_pool.h"
@@ -133,9 +135,20 @@ TEST(FileViews, AFrameCutShortIsReadAndNamed) {
   }
 }
 
+// Ways to touch a frame whose file was cut short under it: reading its
+// samples, which faults, and writing them out, which fails.
+struct CutShortCase {
+  const char* name;
+  void (*touch)(const VideoFrame& gone);
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.name; }
+
+class FileCutShortDeathTest : public ::testing::TestWithParam<CutShortCase> {};
+
 // The unfinished files go too, as with a second stop, so that no
 // temporary file of an output is left behind.
-TEST(FileViewsDeathTest, AFileCutShortUnderAViewEndsTheProcessWithItsLine) {
+TEST_P(FileCutShortDeathTest, EndsTheProcessWithItsLine) {
   const TestStream stream = MakeTestStream(kLargeFrames, {""});
   TempFile input(stream.bytes);
   const std::string part = ::testing::TempDir() + "file_view_test_output.part";
@@ -148,14 +161,32 @@ TEST(FileViewsDeathTest, AFileCutShortUnderAViewEndsTheProcessWithItsLine) {
         Y4mReader reader(input.fd(), "in.y4m", {}, HostFrames::kFileViews);
         host::FramePool frames;
         const PVideoFrame frame = reader.ReadHostFrame(frames, nullptr);
-        if (ftruncate(input.fd(), 0) != 0) std::_Exit(3);
-        // The page of the chroma is gone with the file's bytes.
-        const volatile std::uint8_t* const gone = frame->GetReadPtr(PLANAR_V);
-        std::_Exit(*gone == 0 ? 4 : 5);
+        if (!frame || ftruncate(input.fd(), 0) != 0) std::_Exit(3);
+        GetParam().touch(*frame.get());
+        std::_Exit(4);
       },
       ::testing::ExitedWithCode(1), "^in.y4m: cut short\n$");
   EXPECT_FALSE(std::filesystem::exists(part));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Touches, FileCutShortDeathTest,
+    ::testing::Values(
+        CutShortCase{"read",
+                     [](const VideoFrame& gone) {
+                       const volatile std::uint8_t* const chroma = gone.GetReadPtr(PLANAR_V);
+                       std::_Exit(*chroma == 0 ? 5 : 6);
+                     }},
+        CutShortCase{
+            "written out",
+            [](const VideoFrame& gone) {
+              TempFile output;
+              platform::IoRange chroma{const_cast<std::uint8_t*>(gone.GetReadPtr(PLANAR_V)), 4096};
+              platform::WriteRanges(output.fd(), &chroma, 1);
+            }}),
+    [](const auto& info) {
+      return std::string(info.param.name) == "read" ? "Read" : "WrittenOut";
+    });
 
 }  // namespace
 }  // namespace vorlith::testing
