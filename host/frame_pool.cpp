@@ -153,6 +153,39 @@ class FramePool::Frame : public VideoFrame {
   bool handed_out_ = false;
 };
 
+// A frame over memory that somebody else owns: nothing of it returns to the
+// pool, and releasing it releases the memory's keeper.
+class FramePool::BorrowedFrame : public VideoFrame {
+ public:
+  BorrowedFrame(std::shared_ptr<State> pool, const Layout& layout, std::uint8_t* data,
+                std::shared_ptr<void> keeper)
+      : pool_(std::move(pool)), layout_(layout), keeper_(std::move(keeper)) {
+    const std::vector<PlaneShape> shapes = layout.Planes();
+    for (std::size_t p = 0; p < shapes.size(); ++p) {
+      planes_[p] = {data, shapes[p].row_size, shapes[p].row_size, shapes[p].height};
+      data +=
+          static_cast<std::size_t>(shapes[p].row_size) * static_cast<std::size_t>(shapes[p].height);
+    }
+  }
+
+  // The layout of a frame of the pool of the same size.
+  const Layout& layout() const { return layout_; }
+
+ protected:
+  void Recycle() override {
+    {
+      const std::lock_guard<std::mutex> lock(pool_->mutex);
+      --pool_->live;
+    }
+    delete this;
+  }
+
+ private:
+  std::shared_ptr<State> pool_;
+  Layout layout_;
+  std::shared_ptr<void> keeper_;
+};
+
 FramePool::FramePool() : state_(std::make_shared<State>()) {}
 FramePool::~FramePool() = default;
 
@@ -183,6 +216,25 @@ PVideoFrame FramePool::NewDecoderFrame(const VideoInfo& vi, const DecoderRoom& r
   return NewFrameOf(layout);
 }
 
+PVideoFrame FramePool::FrameOver(const VideoInfo& vi, std::uint8_t* data,
+                                 std::shared_ptr<void> keeper) {
+  const Layout layout{vi.pixel_type, vi.width, vi.height, RowOrder::kTopDown, std::nullopt};
+  if (!vi.IsYV12() || vi.width <= 0 || vi.height <= 0) {
+    throw std::invalid_argument("a frame over borrowed memory is 4:2:0 and not empty");
+  }
+  for (const PlaneShape& plane : layout.Planes()) {
+    if (plane.row_size % 8 != 0) {
+      throw std::invalid_argument("a frame over borrowed memory has rows of whole blocks of 8");
+    }
+  }
+  auto frame = std::make_unique<BorrowedFrame>(state_, layout, data, std::move(keeper));
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    ++state_->live;
+  }
+  return PVideoFrame(frame.release());
+}
+
 PVideoFrame FramePool::NewFrameOf(const Layout& layout) {
   std::unique_ptr<Frame> frame;
   {
@@ -206,9 +258,13 @@ PVideoFrame FramePool::NewFrameOf(const Layout& layout) {
 }
 
 PVideoFrame FramePool::CopyOf(const VideoFrame& source) {
-  const auto* original = dynamic_cast<const Frame*>(&source);
-  if (original == nullptr) throw std::invalid_argument("frame was not made by a frame pool");
-  PVideoFrame copy = NewFrameOf(original->layout());
+  const Layout* layout = nullptr;
+  if (const auto* original = dynamic_cast<const Frame*>(&source)) layout = &original->layout();
+  if (const auto* borrowed = dynamic_cast<const BorrowedFrame*>(&source)) {
+    layout = &borrowed->layout();
+  }
+  if (layout == nullptr) throw std::invalid_argument("frame was not made by a frame pool");
+  PVideoFrame copy = NewFrameOf(*layout);
   static_cast<Frame*>(copy.get())->CopyContentFrom(source);
   return copy;
 }

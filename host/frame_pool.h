@@ -6,8 +6,11 @@
 //
 // A decoder may decode straight into frames of the host: those are laid out
 // with the room it asks for around their planes (DecoderRoom), and hold
-// what it wrote there, past the row size too. Frames may be asked for from
-// any thread; a frame's references are changed on one thread at a time.
+// what it wrote there, past the row size too. A reader may hand over frames
+// over memory of its own (FrameOver), whose rows lie as a y4m file stores
+// them: their pitch is their row size, and they begin anywhere. Frames may
+// be asked for from any thread; a frame's references are changed on one
+// thread at a time.
 #pragma once
 
 #include <array>
@@ -47,8 +50,18 @@ class FramePool {
   // returned reference alone; std::invalid_argument for another pixel type
   // or room that does not hold the planes.
   PVideoFrame NewDecoderFrame(const VideoInfo& vi, const DecoderRoom& room);
+  // A top-down 4:2:0 frame of `vi`'s size whose planes lie one after the
+  // other from `data`, rows without padding, held by the returned reference
+  // alone: memory the frame borrows, which `keeper` keeps until the frame is
+  // released (a view of a file's pages, say), and which may be written
+  // while the frame is held alone. Every row size must be a multiple of 8,
+  // as the plugin's scan reads rows in whole blocks of 8 (and
+  // std::invalid_argument otherwise): then no reader of the frame reaches
+  // past a row.
+  PVideoFrame FrameOver(const VideoInfo& vi, std::uint8_t* data, std::shared_ptr<void> keeper);
   // A frame of the same layout and content as `frame`, held by the returned
-  // reference alone.
+  // reference alone; for a frame over borrowed memory, a frame of the pool
+  // of its size.
   PVideoFrame CopyOf(const VideoFrame& frame);
 
   // Frames handed out and not yet released, and buffers ever allocated.
@@ -59,6 +72,7 @@ class FramePool {
   struct Layout;
   struct State;
   class Frame;
+  class BorrowedFrame;
   PVideoFrame NewFrameOf(const Layout& layout);
 
   // Shared with every frame handed out, so a frame may outlive the pool.

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "descriptor_io.h"
+#include "file_view.h"
+#include "frame_planes.h"
 #include "stop_request.h"
 #include "system_error_text.h"
 #include "y4m_frame_flags.h"
@@ -20,6 +22,9 @@ namespace {
 // the frame read straight into the planes.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 static_assert(kBufferBytes > kMaxY4mLineBytes + 1);
+// Frames smaller than this are read: mapping and unmapping a frame's pages
+// costs about what copying 128 KiB does, so small frames gain little.
+constexpr std::int64_t kMinViewedFrameBytes = 256 * 1024;
 
 std::string ReadFailure(const platform::SystemError& error) {
   return "read failed: " + platform::SystemErrorText(error);
@@ -27,7 +32,8 @@ std::string ReadFailure(const platform::SystemError& error) {
 
 }  // namespace
 
-Y4mReader::Y4mReader(int fd, std::string input_name, std::string_view peeked)
+Y4mReader::Y4mReader(int fd, std::string input_name, std::string_view peeked,
+                     HostFrames host_frames)
     : fd_(fd), input_name_(std::move(input_name)), buffer_(kBufferBytes) {
   platform::UseBinaryMode(fd_);
   end_ = std::min(peeked.size(), kBufferBytes);
@@ -36,6 +42,10 @@ Y4mReader::Y4mReader(int fd, std::string input_name, std::string_view peeked)
   struct stat status {};
   if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
     frame_count_ = FramesInY4mFile(header_, status.st_size);
+    // A frame over a view has the rows the file has: whole blocks of 8 in
+    // every plane where the width is a multiple of 16.
+    take_views_ = host_frames == HostFrames::kFileViews && header_.format.width % 16 == 0 &&
+                  header_.format.FrameBytes() >= kMinViewedFrameBytes;
   }
 }
 
@@ -44,11 +54,25 @@ bool Y4mReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], Fra
   // Checked before any input is taken, so that a caller's mistake loses no frame.
   rows_.Clear();
   rows_.AppendPlanes(header_.format, planes);
-  if (ended_) return false;
-  return ReadNextFrame(info);
+  if (ended_ || !ReadFrameLine(info)) return false;
+  ReadFrameData();
+  return true;
 }
 
-bool Y4mReader::ReadNextFrame(FrameInfo* info) {
+PVideoFrame Y4mReader::ReadHostFrame(host::FramePool& frames, FrameInfo* info) {
+  if (!take_views_) return PlaneStream::ReadHostFrame(frames, info);
+  if (failure_) throw *failure_;
+  if (ended_ || !ReadFrameLine(info)) return nullptr;
+  if (PVideoFrame frame = TakeFrameData(frames)) return frame;
+  // A file cut short, say, which the read then reports.
+  PVideoFrame frame = frames.NewFrame(VideoInfoOf(format()));
+  rows_.Clear();
+  rows_.AppendPlanes(header_.format, host::WritablePlanes(frame).data());
+  ReadFrameData();
+  return frame;
+}
+
+bool Y4mReader::ReadFrameLine(FrameInfo* info) {
   std::string_view line;
   const LineEnd end = ReadLine(&line);
   if (end == LineEnd::kEndOfInput && line.empty()) {
@@ -77,7 +101,11 @@ bool Y4mReader::ReadNextFrame(FrameInfo* info) {
     info->parameters.assign(line.substr(kFrameWord.size()));
     info->flags = Y4mFrameFlags(header_.format.field_order, info->parameters);
   }
+  return true;
+}
 
+void Y4mReader::ReadFrameData() {
+  const std::int64_t frame_bytes = header_.format.FrameBytes();
   begin_ += rows_.CopyFrom(buffer_.data() + begin_, end_ - begin_);
   const TransferResult read = rows_.Read(fd_);
   if (read.stopped) throw platform::Stopped();
@@ -87,7 +115,18 @@ bool Y4mReader::ReadNextFrame(FrameInfo* info) {
          std::to_string(frame_bytes) + " bytes are missing");
   }
   ++frames_read_;
-  return true;
+}
+
+PVideoFrame Y4mReader::TakeFrameData(host::FramePool& frames) {
+  const auto frame_bytes = static_cast<std::size_t>(header_.format.FrameBytes());
+  const std::size_t buffered = end_ - begin_;
+  std::shared_ptr<platform::FileView> view = platform::TakeView(fd_, buffered, frame_bytes);
+  if (!view) return nullptr;
+  begin_ += std::min(buffered, frame_bytes);
+  std::uint8_t* const data = view->data();
+  PVideoFrame frame = frames.FrameOver(VideoInfoOf(format()), data, std::move(view));
+  ++frames_read_;
+  return frame;
 }
 
 std::string_view Y4mReader::ReadHeaderLine() {

@@ -17,6 +17,16 @@
 
 namespace vorlith::media {
 
+// What the frames that a reader hands over (ReadHostFrame) may be.
+enum class HostFrames {
+  // Frames of the pool, with 64-byte aligned rows, as the frame server
+  // gives its plugins.
+  kPooled,
+  // Large frames of a regular file also as views of the file's pages, whose
+  // rows begin anywhere: for consumers that load rows unaligned.
+  kFileViews,
+};
+
 class Y4mReader : public PlaneStream {
  public:
   // Reads and checks the stream header. `input_name` ("stdin" or the file
@@ -24,8 +34,9 @@ class Y4mReader : public PlaneStream {
   // first bytes, already read from `fd` (to tell what the input is). The
   // descriptor stays the caller's: the reader never closes it (on Windows it
   // puts it into binary mode). A stop while it waits for the header throws
-  // platform::Stopped.
-  Y4mReader(int fd, std::string input_name, std::string_view peeked = {});
+  // platform::Stopped. `host_frames` says what ReadHostFrame may hand over.
+  Y4mReader(int fd, std::string input_name, std::string_view peeked = {},
+            HostFrames host_frames = HostFrames::kPooled);
 
   const Y4mHeader& header() const { return header_; }
   const StreamFormat& format() const override { return header_.format; }
@@ -42,6 +53,12 @@ class Y4mReader : public PlaneStream {
   // without padding read fastest: the kernel's copy is slower into
   // misaligned memory, and each separate row costs a little.
   bool ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) override;
+  // As FrameStream says. With HostFrames::kFileViews, a large frame of a
+  // regular file whose rows are whole blocks of 8 is handed over as a view
+  // of the file's pages (platform/file_view.h), which the kernel need not
+  // copy: a frame over memory of the reader's (FramePool::FrameOver).
+  // Others are read into a frame of `frames`.
+  PVideoFrame ReadHostFrame(host::FramePool& frames, FrameInfo* info) override;
 
  private:
   enum class LineEnd { kComplete, kEndOfInput, kTooLong };
@@ -52,8 +69,14 @@ class Y4mReader : public PlaneStream {
   LineEnd ReadLine(std::string_view* line);
   // Reads once more into the buffer; false at the end of the input.
   bool Fill();
-  // ReadFrame after the planes are checked and ranged in rows_.
-  bool ReadNextFrame(FrameInfo* info);
+  // Takes the next FRAME line and its parameters into `info` unless that is
+  // null; false at the end of the input.
+  bool ReadFrameLine(FrameInfo* info);
+  // Reads the frame data after the FRAME line into the ranges of rows_.
+  void ReadFrameData();
+  // The frame data after the FRAME line as a frame over a view of the
+  // file's pages; null, with nothing taken, when the file gives no view.
+  PVideoFrame TakeFrameData(host::FramePool& frames);
   std::string_view ReadHeaderLine();
   // Throws, and keeps, the MediaError for `problem`.
   [[noreturn]] void Fail(std::string_view problem);
@@ -73,6 +96,8 @@ class Y4mReader : public PlaneStream {
   std::int64_t frame_count_ = 0;
   std::int64_t frames_read_ = 0;
   bool ended_ = false;
+  // Whether frames are worth taking as views of the file's pages.
+  bool take_views_ = false;
   std::optional<MediaError> failure_;
 };
 

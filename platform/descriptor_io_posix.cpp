@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "descriptor_io.h"
+#include "file_view.h"
 #include "stop_request.h"
 #include "stop_wake.h"
 
@@ -69,7 +70,11 @@ ReadResult ReadRanges(int fd, const IoRange* ranges, int count) {
 ssize_t WriteRanges(int fd, const IoRange* ranges, int count) {
   for (;;) {
     const ssize_t written = writev(fd, ranges, count);
-    if (written >= 0 || errno != EINTR) return written;
+    if (written >= 0 || errno != EINTR) {
+      // A frame over a view of a file cut short cannot be written out.
+      if (written < 0) EndIfViewWasCutShort(errno);
+      return written;
+    }
   }
 }
 

@@ -54,6 +54,11 @@ InputOptions InputOptionsOf(const CommandLine& line, DebugChannelListener& liste
   input.verbose = line.verbose;
   input.log = [&listener](std::string_view message) { listener.Say(std::string(message)); };
   input.ffmpeg_module = DefaultFfmpegModulePath();
+  // framehost's own plugin and evidence load rows unaligned, so a y4m file
+  // is read without copying its frames; a plugin named with --plugin may be
+  // built for the frame server, which aligns every row.
+  input.host_frames =
+      line.plugin.empty() ? media::HostFrames::kFileViews : media::HostFrames::kPooled;
   return input;
 }
 

@@ -10,6 +10,7 @@
 
 #include "frame_stream.h"
 #include "media_log.h"
+#include "y4m_reader.h"
 
 namespace vorlith::runner {
 
@@ -19,6 +20,8 @@ struct InputOptions {
   bool verbose = false;             // --verbose: FFmpeg's warnings too
   media::MediaLogSink log;          // FFmpeg's log and the decoder's reports
   std::string ffmpeg_module;        // the FFmpeg module's path
+  // Whether a y4m file's frames may be handed over as views of its pages.
+  media::HostFrames host_frames = media::HostFrames::kPooled;
 };
 
 // Reads the input's first bytes from `fd` to tell what it is, and opens it.

@@ -1,9 +1,11 @@
 // The host's frames: layout, zeroed padding, recycling and MakeWritable;
-// frames with a decoder's room, asked for from several threads.
+// frames with a decoder's room, frames over borrowed memory, asked for from
+// several threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -191,6 +193,53 @@ TEST(DecoderFrame, IsRecycledWithItsPaddingCleared) {
   // Its copy, as MakeWritable takes it, has the same layout.
   const PVideoFrame copy = pool.CopyOf(*again.get());
   EXPECT_EQ(copy->GetPitch(PLANAR_V), 192);
+}
+
+// A frame over borrowed memory: its planes lie packed where the memory is, a
+// shared one is copied into a frame of the pool by MakeWritable, and the
+// memory's keeper goes with the frame's last reference.
+TEST(FrameOver, LaysThePlanesOverTheMemoryAndReleasesItsKeeperWithTheFrame) {
+  host::Environment env(0);
+  std::vector<std::uint8_t> bytes(16 * 6 + 2 * 8 * 3);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  auto keeper = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = keeper;
+  PVideoFrame frame =
+      env.frames().FrameOver(Info(16, 6, VideoInfo::CS_I420), bytes.data(), std::move(keeper));
+  EXPECT_EQ(frame->GetReadPtr(), bytes.data());
+  EXPECT_EQ(frame->GetReadPtr(PLANAR_U), bytes.data() + 96);
+  EXPECT_EQ(frame->GetReadPtr(PLANAR_V), bytes.data() + 96 + 24);
+  EXPECT_EQ(frame->GetPitch(), 16);
+  EXPECT_EQ(frame->GetPitch(PLANAR_V), 8);
+  EXPECT_EQ(frame->GetHeight(PLANAR_V), 3);
+  EXPECT_EQ(frame->GetWritePtr(), bytes.data());
+
+  PVideoFrame shared = frame;
+  EXPECT_TRUE(env.MakeWritable(&frame));
+  EXPECT_EQ(frame->GetPitch(), 64);
+  for (const int plane : {PLANAR_Y, PLANAR_U, PLANAR_V}) {
+    for (int r = 0; r < shared->GetHeight(plane); ++r) {
+      EXPECT_EQ(std::memcmp(frame->GetReadPtr(plane) + r * frame->GetPitch(plane),
+                            shared->GetReadPtr(plane) + r * shared->GetPitch(plane),
+                            static_cast<std::size_t>(shared->GetRowSize(plane))),
+                0);
+    }
+  }
+  EXPECT_FALSE(watch.expired());
+  shared = nullptr;
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(env.frames().LiveFrames(), 1);
+}
+
+TEST(FrameOver, RefusesRowsThatAreNotWholeBlocksOf8) {
+  host::FramePool frames;
+  std::vector<std::uint8_t> bytes(64 * 64 * 2);
+  // Chroma rows of 12 samples; then a packed type.
+  EXPECT_THROW(frames.FrameOver(Info(24, 8, VideoInfo::CS_I420), bytes.data(), nullptr),
+               std::invalid_argument);
+  EXPECT_THROW(frames.FrameOver(Info(16, 8, VideoInfo::CS_YUY2), bytes.data(), nullptr),
+               std::invalid_argument);
+  EXPECT_EQ(frames.LiveFrames(), 0);
 }
 
 // A decoder's threads ask for frames, and give them up, at once.

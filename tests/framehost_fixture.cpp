@@ -73,10 +73,12 @@ ProcessResult Framehost::Shell(const std::string& script, const std::string& std
        "PLUGIN_DIR=" + std::filesystem::path(framehost).parent_path().string(), "DIR=" + dir_});
 }
 
-std::string Framehost::ExampleClip(int frames) {
+std::string Framehost::ExampleClip(int frames, const std::string& size) {
   const std::string path = Path("example.y4m");
-  const ProcessResult made =
-      RunProcess({MAKE_PULLDOWN_CLIP_PATH, "--frames=" + std::to_string(frames), path});
+  std::vector<std::string> args{MAKE_PULLDOWN_CLIP_PATH, "--frames=" + std::to_string(frames)};
+  if (!size.empty()) args.push_back("--size=" + size);
+  args.push_back(path);
+  const ProcessResult made = RunProcess(args);
   EXPECT_EQ(made.exit_status, 0) << made.err;
   return path;
 }

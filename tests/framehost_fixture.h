@@ -39,7 +39,8 @@ class Framehost : public ::testing::Test {
   // Runs `script` with sh -c; $FRAMEHOST, $PLUGIN_DIR and $DIR (the scratch
   // directory) are set.
   ProcessResult Shell(const std::string& script, const std::string& stdin_path = "");
-  std::string ExampleClip(int frames);
+  // The example pulldown clip, of the generator's size unless `size` (WxH) is given.
+  std::string ExampleClip(int frames, const std::string& size = "");
 
   std::string dir_;
 };

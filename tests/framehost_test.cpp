@@ -216,6 +216,29 @@ TEST_F(Framehost, WorksInAPipeWithFfmpeg) {
             "  frames 0-49: telecine, woven at cycle positions 2 and 3, top field first");
 }
 
+// A y4m file's large frames reach the plugin as views of the file's pages
+// rather than copies: painting them marks the output as painting copies
+// read from a pipe does, and the file stays as it was.
+TEST_F(Framehost, PaintingFramesViewedInTheFileLeavesTheFileAsItWas) {
+  const std::string clip = ExampleClip(10, "640x480");
+  const std::string before = ReadFile(clip);
+  const ProcessResult viewed = Framehost_({clip, "show=true", "-o", Path("viewed.y4m")});
+  const ProcessResult piped =
+      Shell("cat \"$DIR/example.y4m\" | \"$FRAMEHOST\" - show=true -o \"$DIR/piped.y4m\"");
+  ASSERT_EQ(viewed.exit_status, 0) << viewed.err;
+  ASSERT_EQ(piped.exit_status, 0) << piped.err;
+  const std::string painted = ReadFile(Path("piped.y4m"));
+  EXPECT_FALSE(painted == before);
+  EXPECT_TRUE(ReadFile(Path("viewed.y4m")) == painted);
+  EXPECT_TRUE(ReadFile(clip) == before);
+  // The same reports, told of another input name.
+  std::string told = viewed.err;
+  for (std::size_t at; (at = told.find(clip)) != std::string::npos;) {
+    told.replace(at, clip.size(), "stdin");
+  }
+  EXPECT_EQ(told, piped.err);
+}
+
 TEST_F(Framehost, AMissingInputIsNamed) {
   const ProcessResult run = Framehost_({Path("missing.y4m")});
   EXPECT_EQ(run.exit_status, 1);
