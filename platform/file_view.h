@@ -61,7 +61,8 @@ class FileViews {
 void EndIfViewWasCutShort(int error_number);
 
 // The line, newline included, that a fault on a view of a file cut short
-// writes before the process ends. Set it before taking views, on one thread.
-void SetViewFaultLine(std::string_view line);
+// writes to `fd` (the process's real standard error) before the process
+// ends. Set it before taking views, on one thread.
+void SetViewFaultLine(std::string_view line, int fd);
 
 }  // namespace vorlith::platform

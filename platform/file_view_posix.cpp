@@ -24,6 +24,7 @@ constexpr std::uint64_t kWindowBytes = std::uint64_t{24} << 20;
 constexpr char kDefaultFaultLine[] = "a file being read was cut short under the reading\n";
 char fault_line[1024];
 std::atomic<std::size_t> fault_line_bytes{0};
+std::atomic<int> fault_line_fd{STDERR_FILENO};
 // Windows mapped now: a bus error while none is is not a file cut short.
 std::atomic<int> live_windows{0};
 
@@ -31,10 +32,10 @@ std::atomic<int> live_windows{0};
 [[noreturn]] void EndForFileCutShort() {
   const std::size_t bytes = fault_line_bytes.load();
   if (bytes > 0) {
-    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, fault_line, bytes);
+    [[maybe_unused]] const ssize_t ignored = write(fault_line_fd.load(), fault_line, bytes);
   } else {
     [[maybe_unused]] const ssize_t ignored =
-        write(STDERR_FILENO, kDefaultFaultLine, sizeof kDefaultFaultLine - 1);
+        write(fault_line_fd.load(), kDefaultFaultLine, sizeof kDefaultFaultLine - 1);
   }
   ForEachUnfinishedFile([](const char* path) { unlink(path); });
   _exit(1);
@@ -119,10 +120,11 @@ void EndIfViewWasCutShort(int error_number) {
   if (error_number == EFAULT && live_windows.load() > 0) EndForFileCutShort();
 }
 
-void SetViewFaultLine(std::string_view line) {
+void SetViewFaultLine(std::string_view line, int fd) {
   const std::size_t bytes = std::min(line.size(), sizeof fault_line);
   std::memcpy(fault_line, line.data(), bytes);
   fault_line_bytes.store(bytes);
+  fault_line_fd.store(fd);
 }
 
 }  // namespace vorlith::platform

@@ -8,6 +8,6 @@ FileView FileViews::Take(std::size_t, std::size_t) { return {}; }
 
 void EndIfViewWasCutShort(int) {}
 
-void SetViewFaultLine(std::string_view) {}
+void SetViewFaultLine(std::string_view, int) {}
 
 }  // namespace vorlith::platform

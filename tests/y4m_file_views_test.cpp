@@ -158,7 +158,7 @@ TEST_P(FileCutShortDeathTest, EndsTheProcessWithItsLine) {
   std::ofstream(part) << "half an output";
   EXPECT_EXIT(
       {
-        platform::SetViewFaultLine("in.y4m: cut short\n");
+        platform::SetViewFaultLine("in.y4m: cut short\n", platform::kStandardError);
         platform::UnfinishedFile unfinished;
         unfinished.Register(part);
         Y4mReader reader(input.fd(), "in.y4m", {}, HostFrames::kFileViews);
