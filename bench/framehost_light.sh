@@ -42,7 +42,7 @@ read -r y4m_all y4m_ffmpeg < <(libraries --quiet "$clip")
 read -r video_all video_ffmpeg < <(libraries --quiet "$video")
 version_kib=$(/usr/bin/time -f %M "$framehost" --version 2>&1 >/dev/null | tail -1)
 
-hyperfine -N --warmup 2 --runs 10 --export-json "$work/times.json" \
+hyperfine -N --warmup 3 --runs 20 --export-json "$work/times.json" \
   -n framehost "$framehost --quiet $clip" \
   -n cat "cat $clip"
 

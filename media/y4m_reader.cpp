@@ -34,7 +34,7 @@ std::string ReadFailure(const platform::SystemError& error) {
 
 Y4mReader::Y4mReader(int fd, std::string input_name, std::string_view peeked,
                      HostFrames host_frames)
-    : fd_(fd), input_name_(std::move(input_name)), buffer_(kBufferBytes) {
+    : fd_(fd), input_name_(std::move(input_name)), buffer_(kBufferBytes), views_(fd) {
   platform::UseBinaryMode(fd_);
   end_ = std::min(peeked.size(), kBufferBytes);
   if (end_ > 0) std::memcpy(buffer_.data(), peeked.data(), end_);
@@ -120,11 +120,10 @@ void Y4mReader::ReadFrameData() {
 PVideoFrame Y4mReader::TakeFrameData(host::FramePool& frames) {
   const auto frame_bytes = static_cast<std::size_t>(header_.format.FrameBytes());
   const std::size_t buffered = end_ - begin_;
-  std::shared_ptr<platform::FileView> view = platform::TakeView(fd_, buffered, frame_bytes);
+  platform::FileView view = views_.Take(buffered, frame_bytes);
   if (!view) return nullptr;
   begin_ += std::min(buffered, frame_bytes);
-  std::uint8_t* const data = view->data();
-  PVideoFrame frame = frames.FrameOver(VideoInfoOf(format()), data, std::move(view));
+  PVideoFrame frame = frames.FrameOver(VideoInfoOf(format()), view.data, std::move(view.keeper));
   ++frames_read_;
   return frame;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "aligned_bytes.h"
+#include "file_view.h"
 #include "frame_rows.h"
 #include "frame_stream.h"
 #include "media_error.h"
@@ -98,6 +99,7 @@ class Y4mReader : public PlaneStream {
   bool ended_ = false;
   // Whether frames are worth taking as views of the file's pages.
   bool take_views_ = false;
+  platform::FileViews views_;
   std::optional<MediaError> failure_;
 };
 

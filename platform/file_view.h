@@ -19,33 +19,41 @@
 
 namespace vorlith::platform {
 
-class FileView {
- public:
-  FileView(const FileView&) = delete;
-  FileView& operator=(const FileView&) = delete;
-  ~FileView();
-
-  // The view's first byte; its bytes may be written (see above).
-  std::uint8_t* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  friend std::unique_ptr<FileView> TakeView(int fd, std::size_t buffered, std::size_t size);
-  FileView(void* mapping, std::size_t mapping_size, std::uint8_t* data, std::size_t size);
-
-  void* mapping_;
-  std::size_t mapping_size_;
-  std::uint8_t* data_;
-  std::size_t size_;
+// Where a view's bytes are, and what keeps them mapped: the mapping of the
+// window of the file they lie in, which later views share. Empty when no
+// view was taken.
+struct FileView {
+  std::uint8_t* data = nullptr;
+  std::shared_ptr<void> keeper;
+  explicit operator bool() const { return data != nullptr; }
 };
 
-// Takes the next `size` bytes (size > 0) of the file open on `fd` as a view
-// instead of reading them: the bytes that begin `buffered` bytes before the
-// descriptor's position, where a reader has read ahead into a buffer of its
-// own. The descriptor's position then lies past them. Null, with the
-// position unchanged, when `fd` is not a regular file that holds all those
-// bytes, or the system maps none (Windows: never); read them instead.
-std::unique_ptr<FileView> TakeView(int fd, std::size_t buffered, std::size_t size);
+// Views of the file open on a descriptor, in the order it is read. They are
+// taken from windows of the file of some megabytes, each mapped once and
+// shared by the views that lie in it, so that the pages of consecutive
+// frames are mapped and unmapped a window at a time: each unmapping costs a
+// flush of every processor's address translations, and a window that
+// begins on a 2 MiB boundary of the file lets the system map the large
+// pages it caches files in whole.
+class FileViews {
+ public:
+  explicit FileViews(int fd) : fd_(fd) {}
+
+  // Takes the next `size` bytes (size > 0) of the file as a view instead of
+  // reading them: the bytes that begin `buffered` bytes before the
+  // descriptor's position, where a reader has read ahead into a buffer of
+  // its own. The descriptor's position then lies past them. Empty, with the
+  // position unchanged, when the descriptor is not a regular file that
+  // holds all those bytes, or the system maps none (Windows: never); read
+  // them instead.
+  FileView Take(std::size_t buffered, std::size_t size);
+
+ private:
+  class Window;
+  int fd_;
+  // The window of the last view; released views keep their own.
+  std::shared_ptr<Window> window_;
+};
 
 // Given the error number of a failed write, ends the process as above when
 // the write failed for a view's page that a file cut short took away;
@@ -53,7 +61,8 @@ std::unique_ptr<FileView> TakeView(int fd, std::size_t buffered, std::size_t siz
 void EndIfViewWasCutShort(int error_number);
 
 // The line, newline included, that a fault on a view of a file cut short
-// writes before the process ends. Set it before taking views, on one thread.
-void SetViewFaultLine(std::string_view line);
+// writes to `fd` (the process's real standard error) before the process
+// ends. Set it before taking views, on one thread.
+void SetViewFaultLine(std::string_view line, int fd);
 
 }  // namespace vorlith::platform

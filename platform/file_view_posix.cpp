@@ -15,28 +15,34 @@
 namespace vorlith::platform {
 namespace {
 
+// Windows begin on this boundary of the file, and span at least this much
+// of it: 8 frames of 1080 lines.
+constexpr std::uint64_t kWindowAlignment = std::uint64_t{2} << 20;
+constexpr std::uint64_t kWindowBytes = std::uint64_t{24} << 20;
+
 // The fault line, kept where a signal handler may read it.
 constexpr char kDefaultFaultLine[] = "a file being read was cut short under the reading\n";
 char fault_line[1024];
 std::atomic<std::size_t> fault_line_bytes{0};
-// Views held now: a bus error while none is held is not a file cut short.
-std::atomic<int> live_views{0};
+std::atomic<int> fault_line_fd{STDERR_FILENO};
+// Windows mapped now: a bus error while none is is not a file cut short.
+std::atomic<int> live_windows{0};
 
 // Only calls that are safe in a signal handler.
 [[noreturn]] void EndForFileCutShort() {
   const std::size_t bytes = fault_line_bytes.load();
   if (bytes > 0) {
-    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, fault_line, bytes);
+    [[maybe_unused]] const ssize_t ignored = write(fault_line_fd.load(), fault_line, bytes);
   } else {
     [[maybe_unused]] const ssize_t ignored =
-        write(STDERR_FILENO, kDefaultFaultLine, sizeof kDefaultFaultLine - 1);
+        write(fault_line_fd.load(), kDefaultFaultLine, sizeof kDefaultFaultLine - 1);
   }
   ForEachUnfinishedFile([](const char* path) { unlink(path); });
   _exit(1);
 }
 
 extern "C" void OnBusError(int signal, siginfo_t* info, void*) {
-  if (info->si_code == BUS_ADRERR && live_views.load() > 0) EndForFileCutShort();
+  if (info->si_code == BUS_ADRERR && live_windows.load() > 0) EndForFileCutShort();
   // Not a page a shortened file took away: the default, a crash.
   ::signal(signal, SIG_DFL);
   raise(signal);
@@ -55,52 +61,70 @@ void CatchBusErrors() {
 
 }  // namespace
 
-FileView::FileView(void* mapping, std::size_t mapping_size, std::uint8_t* data, std::size_t size)
-    : mapping_(mapping), mapping_size_(mapping_size), data_(data), size_(size) {
-  ++live_views;
-}
-
-FileView::~FileView() {
-  munmap(mapping_, mapping_size_);
-  --live_views;
-}
-
-std::unique_ptr<FileView> TakeView(int fd, std::size_t buffered, std::size_t size) {
-  struct stat status {};
-  if (size == 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  const off_t position = lseek(fd, 0, SEEK_CUR);
-  if (position < 0 || static_cast<std::uint64_t>(position) < buffered) return nullptr;
-  const std::uint64_t start = static_cast<std::uint64_t>(position) - buffered;
-  if (static_cast<std::uint64_t>(status.st_size) < start ||
-      static_cast<std::uint64_t>(status.st_size) - start < size) {
-    return nullptr;
+// Bytes [start, start + size) of the file, mapped copy-on-write.
+class FileViews::Window {
+ public:
+  Window(std::uint8_t* mapping, std::uint64_t start, std::uint64_t size)
+      : mapping_(mapping), start_(start), size_(size) {
+    ++live_windows;
   }
-  // A mapping begins on a page; the view begins inside its first page.
-  const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  const std::uint64_t lead = start % page;
-  const std::size_t mapping_size = static_cast<std::size_t>(lead + size);
-  CatchBusErrors();
-  void* const mapping = mmap(nullptr, mapping_size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
-                             static_cast<off_t>(start - lead));
-  if (mapping == MAP_FAILED) return nullptr;
+  ~Window() {
+    munmap(mapping_, static_cast<std::size_t>(size_));
+    --live_windows;
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool Holds(std::uint64_t start, std::uint64_t size) const {
+    return start >= start_ && start - start_ <= size_ && size <= size_ - (start - start_);
+  }
+  std::uint8_t* At(std::uint64_t offset) const { return mapping_ + (offset - start_); }
+
+ private:
+  std::uint8_t* mapping_;
+  std::uint64_t start_;
+  std::uint64_t size_;
+};
+
+FileView FileViews::Take(std::size_t buffered, std::size_t size) {
+  struct stat status {};
+  if (size == 0 || fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  const off_t position = lseek(fd_, 0, SEEK_CUR);
+  if (position < 0 || static_cast<std::uint64_t>(position) < buffered) return {};
+  const auto file_bytes = static_cast<std::uint64_t>(status.st_size);
+  const std::uint64_t start = static_cast<std::uint64_t>(position) - buffered;
+  if (file_bytes < start || file_bytes - start < size) return {};
+
+  if (!window_ || !window_->Holds(start, size)) {
+    window_.reset();
+    const std::uint64_t window_start = start - start % kWindowAlignment;
+    const std::uint64_t window_size =
+        std::min(file_bytes - window_start, std::max(kWindowBytes, start + size - window_start));
+    CatchBusErrors();
+    void* const mapping =
+        mmap(nullptr, static_cast<std::size_t>(window_size), PROT_READ | PROT_WRITE, MAP_PRIVATE,
+             fd_, static_cast<off_t>(window_start));
+    if (mapping == MAP_FAILED) return {};
+    window_ =
+        std::make_shared<Window>(static_cast<std::uint8_t*>(mapping), window_start, window_size);
+  }
   const std::uint64_t past = start + size;
   if (past > static_cast<std::uint64_t>(position) &&
-      lseek(fd, static_cast<off_t>(past), SEEK_SET) < 0) {
-    munmap(mapping, mapping_size);
-    return nullptr;
+      lseek(fd_, static_cast<off_t>(past), SEEK_SET) < 0) {
+    return {};
   }
-  return std::unique_ptr<FileView>(
-      new FileView(mapping, mapping_size, static_cast<std::uint8_t*>(mapping) + lead, size));
+  return {window_->At(start), window_};
 }
 
 void EndIfViewWasCutShort(int error_number) {
-  if (error_number == EFAULT && live_views.load() > 0) EndForFileCutShort();
+  if (error_number == EFAULT && live_windows.load() > 0) EndForFileCutShort();
 }
 
-void SetViewFaultLine(std::string_view line) {
+void SetViewFaultLine(std::string_view line, int fd) {
   const std::size_t bytes = std::min(line.size(), sizeof fault_line);
   std::memcpy(fault_line, line.data(), bytes);
   fault_line_bytes.store(bytes);
+  fault_line_fd.store(fd);
 }
 
 }  // namespace vorlith::platform

@@ -4,15 +4,10 @@
 
 namespace vorlith::platform {
 
-FileView::FileView(void* mapping, std::size_t mapping_size, std::uint8_t* data, std::size_t size)
-    : mapping_(mapping), mapping_size_(mapping_size), data_(data), size_(size) {}
-
-FileView::~FileView() = default;
-
-std::unique_ptr<FileView> TakeView(int, std::size_t, std::size_t) { return nullptr; }
+FileView FileViews::Take(std::size_t, std::size_t) { return {}; }
 
 void EndIfViewWasCutShort(int) {}
 
-void SetViewFaultLine(std::string_view) {}
+void SetViewFaultLine(std::string_view, int) {}
 
 }  // namespace vorlith::platform

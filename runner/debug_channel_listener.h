@@ -44,6 +44,8 @@ class DebugChannelListener {
   // (see insight::ReportTally::KeepEvidence).
   void KeepEvidence(std::int64_t frame, const std::optional<insight::EvidenceCounts>& evidence,
                     std::uint8_t stream_flags);
+  // The real standard error while listening, where the listener writes.
+  int standard_error() const { return real_stderr_; }
   // Restores standard error and waits for the last bytes: the tally is
   // complete. Afterwards Say writes straight to standard error.
   void Finish();

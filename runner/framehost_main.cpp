@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "debug_channel_listener.h"
 #include "descriptor_io.h"
+#include "file_view.h"
 #include "frame_loop.h"
 #include "input_stream.h"
 #include "output_names.h"
@@ -91,6 +92,11 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
   stats.ivtc.interlaced =
       line.ivtc_frame_rate ? insight::InterlacedRate::kFrame : insight::InterlacedRate::kField;
   DebugChannelListener listener(!line.quiet, stats.tally);
+  // What ends the run if a y4m file is cut short under its frames' views
+  // (platform/file_view.h).
+  platform::SetViewFaultLine(
+      "framehost: " + input_name + ": the file was cut short while it was being read\n",
+      listener.standard_error());
   ClipChain chain = BuildClipChain(line, input_fd, input_name, InputOptionsOf(line, listener));
   RunOutputs outputs(output_names, chain, closed.output);
 

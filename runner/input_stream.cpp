@@ -5,7 +5,6 @@
 
 #include "descriptor_io.h"
 #include "ffmpeg_module.h"
-#include "file_view.h"
 #include "media_error.h"
 #include "stop_request.h"
 #include "system_error_text.h"
@@ -76,9 +75,6 @@ std::unique_ptr<media::FrameStream> OpenFrameStream(int fd, const std::string& i
       throw media::MediaError(input_name, "--stream " + std::to_string(*options.stream_index) +
                                               ": a YUV4MPEG2 stream holds one video stream, 0");
     }
-    // What ends the run if the file is cut short under its frames' views.
-    platform::SetViewFaultLine("framehost: " + input_name +
-                               ": the file was cut short while it was being read\n");
     return std::make_unique<media::Y4mReader>(fd, input_name, peeked, options.host_frames);
   }
   media::FfmpegReaderOptions reader;

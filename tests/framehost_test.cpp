@@ -239,6 +239,29 @@ TEST_F(Framehost, PaintingFramesViewedInTheFileLeavesTheFileAsItWas) {
   EXPECT_EQ(told, piped.err);
 }
 
+// The file is cut short while framehost writes out a frame that is a view
+// of it: the run ends with one line that names the input, not the output,
+// and leaves no file.
+TEST_F(Framehost, AFileCutShortUnderItsViewsEndsTheRunWithOneLine) {
+  const std::string clip = ExampleClip(3, "640x480");
+  const ProcessResult run = Shell(
+      "mkfifo \"$DIR/out\"\n"
+      "\"$FRAMEHOST\" --quiet \"$DIR/example.y4m\" --stats \"$DIR/stats\" -o - "
+      "  >\"$DIR/out\" 2>\"$DIR/err\" &\n"
+      "exec 3<\"$DIR/out\"\n"
+      // Past the pipe's room: framehost waits inside the first frame's data.
+      "head -c 100000 <&3 >/dev/null\n"
+      "truncate -s 65536 \"$DIR/example.y4m\"\n"
+      "cat <&3 >/dev/null\n"
+      "wait $!; echo \"status $?\"\n"
+      "rm \"$DIR/out\"\n");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "status 1\n");
+  EXPECT_EQ(ReadFile(Path("err")),
+            "framehost: " + clip + ": the file was cut short while it was being read\n");
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"err", "example.y4m"}));
+}
+
 TEST_F(Framehost, AMissingInputIsNamed) {
   const ProcessResult run = Framehost_({Path("missing.y4m")});
   EXPECT_EQ(run.exit_status, 1);

@@ -87,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Chroma rows rounded up; a stream that starts inside a page.
         ViewCase{"odd height", "YUV4MPEG2 W512 H513", HostFrames::kFileViews, 0, true},
         ViewCase{"stream past other bytes", kLargeFrames, HostFrames::kFileViews, 4099, true},
+        // Frames of 13 MB, of which one window holds no more than one.
+        ViewCase{"frames across windows", "YUV4MPEG2 W4096 H2160", HostFrames::kFileViews, 4099,
+                 true},
         ViewCase{"pooled frames asked for", kLargeFrames, HostFrames::kPooled, 0, false},
         // Chroma rows of 500 samples are not whole blocks of 8.
         ViewCase{"width not a multiple of 16", "YUV4MPEG2 W1000 H400", HostFrames::kFileViews, 0,
@@ -155,7 +158,7 @@ TEST_P(FileCutShortDeathTest, EndsTheProcessWithItsLine) {
   std::ofstream(part) << "half an output";
   EXPECT_EXIT(
       {
-        platform::SetViewFaultLine("in.y4m: cut short\n");
+        platform::SetViewFaultLine("in.y4m: cut short\n", platform::kStandardError);
         platform::UnfinishedFile unfinished;
         unfinished.Register(part);
         Y4mReader reader(input.fd(), "in.y4m", {}, HostFrames::kFileViews);
