@@ -42,6 +42,15 @@ read -r y4m_all y4m_ffmpeg < <(libraries --quiet "$clip")
 read -r video_all video_ffmpeg < <(libraries --quiet "$video")
 version_kib=$(/usr/bin/time -f %M "$framehost" --version 2>&1 >/dev/null | tail -1)
 
+# Both meet the clip as the system caches a file read once from front to
+# back: its cached pages are dropped, then cat reads it. How a file came to
+# be cached changes what reading it costs: pages cached in large pieces, as
+# a read from front to back leaves them, map and copy faster than pages
+# cached in small ones, as scattered reads and memory pressure leave them.
+python3 -c 'import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)' "$clip"
+cat "$clip" >/dev/null
 hyperfine -N --warmup 3 --runs 20 --export-json "$work/times.json" \
   -n framehost "$framehost --quiet $clip" \
   -n cat "cat $clip"
