@@ -20,23 +20,18 @@ namespace {
 constexpr std::uint64_t kWindowAlignment = std::uint64_t{2} << 20;
 constexpr std::uint64_t kWindowBytes = std::uint64_t{24} << 20;
 
-// The fault line, kept where a signal handler may read it.
-constexpr char kDefaultFaultLine[] = "a file being read was cut short under the reading\n";
-char fault_line[1024];
-std::atomic<std::size_t> fault_line_bytes{0};
+// The fault line, kept where a signal handler may read it; a plain one
+// until SetViewFaultLine names the file.
+char fault_line[1024] = "a file being read was cut short under the reading\n";
+std::atomic<std::size_t> fault_line_bytes{std::strlen(fault_line)};
 std::atomic<int> fault_line_fd{STDERR_FILENO};
-// Windows mapped now: a bus error while none is is not a file cut short.
+// Mappings held now: a bus error while none is is not a file cut short.
 std::atomic<int> live_windows{0};
 
 // Only calls that are safe in a signal handler.
 [[noreturn]] void EndForFileCutShort() {
-  const std::size_t bytes = fault_line_bytes.load();
-  if (bytes > 0) {
-    [[maybe_unused]] const ssize_t ignored = write(fault_line_fd.load(), fault_line, bytes);
-  } else {
-    [[maybe_unused]] const ssize_t ignored =
-        write(fault_line_fd.load(), kDefaultFaultLine, sizeof kDefaultFaultLine - 1);
-  }
+  [[maybe_unused]] const ssize_t ignored =
+      write(fault_line_fd.load(), fault_line, fault_line_bytes.load());
   ForEachUnfinishedFile([](const char* path) { unlink(path); });
   _exit(1);
 }
