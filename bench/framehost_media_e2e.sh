@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # framehost on encoded files, against what decoding them costs ffmpeg: on a
 # 1920x1080 H.264 interlaced clip of 200 frames and a 720x480 MPEG-2
-# telecined clip of 600 frames, one hyperfine run each of
+# telecined clip of 600 frames, one hyperfine run (15 runs of each: with
+# fewer, a ratio swings by a tenth on a shared machine) of
 #   framehost FILE                                  (decode into the host's
 #                                                    frames, scan)
 #   ffmpeg -i FILE -f null -                        (decoding alone, the limit)
@@ -57,7 +58,7 @@ run() { # run NAME CLIP LONG_CLIP
     -n framehost "$framehost --quiet $clip"
     -n pipe "ffmpeg -v error -i $clip -f yuv4mpegpipe - | $framehost --quiet -")
   [ -z "$other" ] || commands+=(-n other "$other --quiet $clip")
-  hyperfine --warmup 1 --runs 5 --export-json "$work/$name.json" "${commands[@]}"
+  hyperfine --warmup 1 --runs 15 --export-json "$work/$name.json" "${commands[@]}"
   local decode_kib framehost_kib framehost_long_kib
   decode_kib=$(peak_kib ffmpeg -v error -i "$clip" -f null -)
   framehost_kib=$(peak_kib "$framehost" --quiet "$clip")
