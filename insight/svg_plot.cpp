@@ -46,6 +46,41 @@ const char* BandColour(CadenceKind kind) {
   return "#E4E4E4";
 }
 
+// The title runs from the plot's left edge to the page's right edge, in
+// bold 15-pixel type. Its glyphs average under 0.7 of the type's size in
+// DejaVu Sans Bold and Arial Bold, wide capitals and all.
+constexpr std::size_t kTitleCharacters =
+    static_cast<std::size_t>((kWidth - kLeft - 10) / (15 * 0.7));
+
+// Code points of valid UTF-8: bytes that do not continue a sequence.
+std::size_t CodePoints(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The byte offset of code point `n` of valid UTF-8 (its size past the last).
+std::size_t OffsetOfCodePoint(std::string_view utf8, std::size_t n) {
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && n-- == 0) return at;
+  }
+  return utf8.size();
+}
+
+// A file name in at most `room` code points: a longer one keeps a quarter
+// of them from its start and the rest from its end, where the file's own
+// name is, around an ellipsis.
+std::string ShortenedName(std::string_view name, std::size_t room) {
+  const std::string valid = ValidUtf8(name);
+  const std::size_t length = CodePoints(valid);
+  if (length <= room) return valid;
+  const std::size_t kept = room > 1 ? room - 1 : 0;
+  const std::size_t head = kept / 4;
+  const std::size_t tail = kept - head;
+  return valid.substr(0, OffsetOfCodePoint(valid, head)) + "\xE2\x80\xA6" +  // U+2026, an ellipsis
+         valid.substr(OffsetOfCodePoint(valid, length - tail));
+}
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -156,18 +191,17 @@ class Plot {
          << "\" y2=\"" << Number(y2) << "\" " << style << "/>\n";
   }
 
+  // The input's name is shortened where the whole title would run past the
+  // page.
   void Title() {
-    Text(kLeft, 24,
-         "Combed blocks per reported frame: " + stats_.input + " (" +
-             std::to_string(stats_.frames) + " frames, " +
-             std::to_string(stats_.tally.Reported(stats_.frames).total) + " reported)",
-         "start", " font-size=\"15\" font-weight=\"bold\"");
-    const std::int64_t per_column = (frames_ + kPlotColumns - 1) / kPlotColumns;
-    if (per_column > 1) {
-      Text(kLeft + kPlotColumns, 24,
-           "each column: the largest count of up to " + std::to_string(per_column) + " frames",
-           "end", " fill=\"#555\"");
-    }
+    const std::string lead = "Combed blocks per reported frame: ";
+    const std::string counts = " (" + std::to_string(stats_.frames) + " frames, " +
+                               std::to_string(stats_.tally.Reported(stats_.frames).total) +
+                               " reported)";
+    const std::size_t room =
+        kTitleCharacters - std::min(kTitleCharacters - 1, lead.size() + counts.size());
+    Text(kLeft, 24, lead + ShortenedName(stats_.input, room) + counts, "start",
+         " font-size=\"15\" font-weight=\"bold\"");
   }
 
   // A shaded band per segment, labelled with its kind where it is wide
@@ -317,6 +351,12 @@ class Plot {
       Text(X(frame), y + 18, std::to_string(frame), "middle");
     }
     Text(kLeft + kPlotColumns / 2.0, y + 40, "frame", "middle");
+    const std::int64_t per_column = (frames_ + kPlotColumns - 1) / kPlotColumns;
+    if (per_column > 1) {
+      Text(kLeft + kPlotColumns, y + 40,
+           "each column: the largest count of up to " + std::to_string(per_column) + " frames",
+           "end", " fill=\"#555\"");
+    }
   }
 
   void Legend() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "text_escapes.h"
 
 namespace vorlith::insight {
 namespace {
@@ -159,6 +161,52 @@ TEST(SvgPlot, ALongClipKeepsEachColumnsPeak) {
   EXPECT_TRUE(path_of("#E69F00").empty());
   EXPECT_NE(svg.find(">5000</text>"), std::string::npos);
   EXPECT_NE(svg.find(">100000</text>"), std::string::npos);
+}
+
+// A long path fits the page's width (about 100 characters of the title's
+// bold type) by losing the middle of its name, never the file's own name,
+// nor a character's bytes; the note on the columns of a long clip keeps to
+// the frame axis, off the title's line.
+TEST(SvgPlot, ALongNameIsShortenedInItsMiddleToFitThePage) {
+  const auto title_of = [](const std::string& svg) {
+    const std::string bold = "font-size=\"15\" font-weight=\"bold\">";
+    const std::size_t start = svg.find(bold) + bold.size();
+    return svg.substr(start, svg.find("</text>", start) - start);
+  };
+  const auto code_points = [](const std::string& text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  // A directory named with one character 150 times.
+  struct Case {
+    const char* what;
+    std::string character;
+  };
+  for (const Case& c : {Case{"ASCII", "x"}, Case{"three-byte characters", "\xE6\x97\xA5"}}) {
+    SCOPED_TRACE(c.what);
+    RunStats stats;
+    stats.input = "/";
+    for (int i = 0; i < 150; ++i) stats.input += c.character;
+    stats.input += "/capture.y4m";
+    stats.frames = 1500;
+    stats.blocks_per_frame = 1200;
+    stats.tally.AdmitFrames(stats.frames);
+    const std::string svg = Svg(stats);
+    const std::string title = title_of(svg);
+
+    EXPECT_LE(code_points(title), 100) << title;
+    EXPECT_EQ(title.rfind("Combed blocks per reported frame: /" + c.character, 0), 0u) << title;
+    const std::string end = "/capture.y4m (1500 frames, 0 reported)";
+    EXPECT_EQ(title.substr(title.size() - std::min(title.size(), end.size())), end) << title;
+    EXPECT_NE(title.find("\xE2\x80\xA6"), std::string::npos) << title;
+    EXPECT_EQ(ValidUtf8(title), title);
+
+    const std::string note = ">each column: the largest count of up to 2 frames</text>";
+    const std::size_t at = svg.find(note);
+    ASSERT_NE(at, std::string::npos);
+    const std::string element = svg.substr(svg.rfind("<text", at), at - svg.rfind("<text", at));
+    EXPECT_EQ(element.find("y=\"24.0\""), std::string::npos) << element;
+  }
 }
 
 }  // namespace
