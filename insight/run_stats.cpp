@@ -195,6 +195,11 @@ std::string DescribeSegment(const CadenceSegment& segment) {
   }
   if (segment.field_order == FieldOrder::kTopFirst) line += ", top field first";
   if (segment.field_order == FieldOrder::kBottomFirst) line += ", bottom field first";
+  // Woven frames always have a field order; say where neither the content
+  // nor the flags told it, rather than leave the reader to guess.
+  const bool woven =
+      segment.kind == CadenceKind::kTelecine || segment.kind == CadenceKind::kInterlaced;
+  if (woven && segment.field_order == FieldOrder::kUnknown) line += ", field order unknown";
   if (segment.pulldown_by_flags) line += ", 3:2 pulldown by flags (soft telecine)";
   return line;
 }

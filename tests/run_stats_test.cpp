@@ -176,12 +176,13 @@ TEST(RunStats, SegmentLines) {
     CadenceSegment segment;
     const char* line;
   } cases[] = {
-      {{0, 299, kTelecine, 2}, "frames 0-299: telecine, woven at cycle positions 2 and 3"},
+      {{0, 299, kTelecine, 2},
+       "frames 0-299: telecine, woven at cycle positions 2 and 3, field order unknown"},
       {{0, 336, kTelecine, 2, FieldOrder::kTopFirst},
        "frames 0-336: telecine, woven at cycle positions 2 and 3, top field first"},
       {{300, 449, kTelecine, 4, FieldOrder::kBottomFirst},
        "frames 300-449: telecine, woven at cycle positions 4 and 0, bottom field first"},
-      {{450, 599, kInterlaced, 0}, "frames 450-599: interlaced"},
+      {{450, 450, kInterlaced, 0}, "frames 450-450: interlaced, field order unknown"},
       {{450, 599, kInterlaced, 0, FieldOrder::kBottomFirst},
        "frames 450-599: interlaced, bottom field first"},
       {{600, 600, kProgressive, 0}, "frames 600-600: progressive"},
