@@ -1,0 +1,33 @@
+// What a stretch of a clip is: its cadence's kind, and for woven kinds the
+// cycle positions and field order that tell how to undo it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vorlith::insight {
+
+enum class CadenceKind { kTelecine, kInterlaced, kProgressive, kMixed, kStill };
+
+// "telecine", "interlaced", "progressive", "mixed", "still".
+std::string_view CadenceKindName(CadenceKind kind);
+
+enum class FieldOrder { kUnknown, kTopFirst, kBottomFirst };
+
+struct CadenceSegment {
+  std::int64_t first = 0;
+  std::int64_t last = 0;  // inclusive
+  CadenceKind kind = CadenceKind::kProgressive;
+  // Telecine only: the woven frames fall on this cycle position and the
+  // next, (woven_position + 1) % 5.
+  int woven_position = 0;
+  // Telecine and interlaced: which field of a woven frame comes first.
+  FieldOrder field_order = FieldOrder::kUnknown;
+  // Progressive frames whose stream flags repeat fields: film that a
+  // player telecines (soft telecine).
+  bool pulldown_by_flags = false;
+
+  friend bool operator==(const CadenceSegment&, const CadenceSegment&) = default;
+};
+
+}  // namespace vorlith::insight
