@@ -1,0 +1,75 @@
+#include "plot_canvas.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "text_escapes.h"
+
+namespace vorlith::insight::svg_plot {
+
+const char* BandColour(CadenceKind kind) {
+  switch (kind) {
+    case CadenceKind::kTelecine:
+      return "#FFF1B8";
+    case CadenceKind::kInterlaced:
+      return "#F9D3D3";
+    case CadenceKind::kProgressive:
+      return "#DCEFDC";
+    case CadenceKind::kStill:
+      return "#D6E6F5";
+    case CadenceKind::kMixed:
+      break;
+  }
+  return "#E4E4E4";
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::int64_t TickStep(std::int64_t range, std::int64_t ticks) {
+  for (std::int64_t power = 1;; power *= 10) {
+    for (const std::int64_t factor : {1, 2, 5}) {
+      if (range <= factor * power * ticks) return factor * power;
+    }
+  }
+}
+
+Canvas::Canvas(std::ostream& out, const RunStats& stats) : out_(out), stats_(stats) {
+  frames_ = std::max<std::int64_t>(stats.frames, 1);
+  std::int64_t top = 0;
+  ForEachReportedFrame(stats.tally.records(), stats.frames,
+                       [&](std::int64_t, std::int64_t blocks) { top = std::max(top, blocks); });
+  if (stats.threshold) top = std::max(top, BoundedBlocks(*stats.threshold));
+  count_step_ = TickStep(std::max<std::int64_t>(top, 1), 6);
+  count_top_ = (std::max<std::int64_t>(top, 1) + count_step_ - 1) / count_step_ * count_step_;
+}
+
+double Canvas::X(std::int64_t frame) const {
+  return kLeft + static_cast<double>(frame) * kPlotColumns / static_cast<double>(frames_);
+}
+
+double Canvas::Y(std::int64_t count) const {
+  return kTop + kPlotHeight -
+         static_cast<double>(count) * kPlotHeight / static_cast<double>(count_top_);
+}
+
+void Canvas::Text(double x, double y, const std::string& text, const char* anchor,
+                  const char* extra) {
+  out_ << "<text x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" text-anchor=\"" << anchor
+       << "\"" << extra << '>' << XmlText(text) << "</text>\n";
+}
+
+void Canvas::Rect(double x, double y, double width, double height, const char* fill) {
+  out_ << "<rect x=\"" << Number(x) << "\" y=\"" << Number(y) << "\" width=\"" << Number(width)
+       << "\" height=\"" << Number(height) << "\" fill=\"" << fill << "\"/>\n";
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2, const char* style) {
+  out_ << "<line x1=\"" << Number(x1) << "\" y1=\"" << Number(y1) << "\" x2=\"" << Number(x2)
+       << "\" y2=\"" << Number(y2) << "\" " << style << "/>\n";
+}
+
+}  // namespace vorlith::insight::svg_plot
