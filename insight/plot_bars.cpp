@@ -42,26 +42,17 @@ void DrawBars(Canvas& canvas) {
 void DrawPeakLines(Canvas& canvas) {
   const ColumnPeaks peaks = PeaksByColumn(canvas.stats(), kPlotColumns);
   for (std::size_t p = 0; p < kPositionColours.size(); ++p) {
-    std::string path;
-    bool drawing = false;
+    BrokenLine line;
     for (std::size_t c = 0; c < peaks.size(); ++c) {
       const std::int64_t peak = peaks[c][p];
       if (peak < 0) {
-        drawing = false;
-        continue;
+        line.Break();
+      } else {
+        line.To(kLeft + static_cast<double>(c) + 0.5, canvas.Y(peak));
       }
-      const std::string point =
-          Number(kLeft + static_cast<double>(c) + 0.5) + ' ' + Number(canvas.Y(peak));
-      // A line of no length starts each piece, so that a lone peak shows
-      // as a dot.
-      path += drawing ? " L" + point : " M" + point + " l0 0";
-      drawing = true;
     }
-    if (path.empty()) continue;
-    canvas.out() << "<path d=\"" << path.substr(1) << "\" fill=\"none\" stroke=\""
-                 << kPositionColours[p]
-                 << "\" stroke-width=\"2\" stroke-opacity=\"0.85\" stroke-linejoin=\"round\" "
-                    "stroke-linecap=\"round\"/>\n";
+    line.Write(canvas.out(), std::string("stroke=\"") + kPositionColours[p] +
+                                 "\" stroke-width=\"2\" stroke-opacity=\"0.85\"");
   }
 }
 

@@ -37,6 +37,18 @@ std::int64_t TickStep(std::int64_t range, std::int64_t ticks) {
   }
 }
 
+void BrokenLine::To(double x, double y) {
+  const std::string point = Number(x) + ' ' + Number(y);
+  path_ += drawing_ ? " L" + point : " M" + point + " l0 0";
+  drawing_ = true;
+}
+
+void BrokenLine::Write(std::ostream& out, const std::string& stroke) const {
+  if (path_.empty()) return;
+  out << "<path d=\"" << path_.substr(1) << "\" fill=\"none\" " << stroke
+      << " stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
+}
+
 Canvas::Canvas(std::ostream& out, const RunStats& stats) : out_(out), stats_(stats) {
   frames_ = std::max<std::int64_t>(stats.frames, 1);
   std::int64_t top = 0;

@@ -42,6 +42,21 @@ std::string Number(double value);
 // most `ticks` parts.
 std::int64_t TickStep(std::int64_t range, std::int64_t ticks);
 
+// A line through points, broken where a value is missing. A line of no
+// length starts each piece, so that a lone point shows as a dot.
+class BrokenLine {
+ public:
+  void To(double x, double y);
+  void Break() { drawing_ = false; }
+  // Writes the line as a round-jointed path of `stroke` (its colour and
+  // width), unless it has no point.
+  void Write(std::ostream& out, const std::string& stroke) const;
+
+ private:
+  std::string path_;
+  bool drawing_ = false;
+};
+
 // The run's stats and the stream the page goes to, and the scales of the
 // counts' plot: frames across it, counts up it to a round number above the
 // largest count (and the threshold).

@@ -61,25 +61,18 @@ void DrawMotion(Canvas& canvas) {
   canvas.Text(
       18, kMotionTop + kMotionHeight / 2, "moved", "middle",
       (" transform=\"rotate(-90 18 " + Number(kMotionTop + kMotionHeight / 2) + ")\"").c_str());
-  std::string path;
-  bool drawing = false;
+  BrokenLine line;
   for (std::int64_t i = 0; i < points; ++i) {
     const std::int64_t value = value_at(i);
     if (value < 0) {
-      drawing = false;
+      line.Break();
       continue;
     }
     const double x =
         by_frame ? (canvas.X(i) + canvas.X(i + 1)) / 2 : kLeft + static_cast<double>(i) + 0.5;
-    const std::string point =
-        Number(x) + ' ' +
-        Number(bottom - kMotionHeight * static_cast<double>(value) / static_cast<double>(top));
-    path += drawing ? " L" + point : " M" + point + " l0 0";
-    drawing = true;
+    line.To(x, bottom - kMotionHeight * static_cast<double>(value) / static_cast<double>(top));
   }
-  if (path.empty()) return;
-  canvas.out() << "<path d=\"" << path.substr(1) << "\" fill=\"none\" stroke=\"" << kMotionColour
-               << "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
+  line.Write(canvas.out(), std::string("stroke=\"") + kMotionColour + "\" stroke-width=\"1.5\"");
 }
 
 }  // namespace vorlith::insight::svg_plot
