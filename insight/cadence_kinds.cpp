@@ -18,4 +18,8 @@ std::string_view CadenceKindName(CadenceKind kind) {
   return "mixed";
 }
 
+std::string_view CadencePattern(const CadenceSegment& segment) {
+  return segment.kind == CadenceKind::kTelecine ? "3:2" : "";
+}
+
 }  // namespace vorlith::insight

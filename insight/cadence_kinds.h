@@ -30,4 +30,9 @@ struct CadenceSegment {
   friend bool operator==(const CadenceSegment&, const CadenceSegment&) = default;
 };
 
+// The fields each picture of a segment's film gives, as its pattern
+// repeats them: "3:2" for telecine (three fields of one film frame, two of
+// the next); empty for the kinds that follow no film pattern.
+std::string_view CadencePattern(const CadenceSegment& segment);
+
 }  // namespace vorlith::insight

@@ -78,6 +78,8 @@ Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& s
   json["first"] = segment.first;
   json["last"] = segment.last;
   json["kind"] = CadenceKindName(segment.kind);
+  const std::string_view pattern = CadencePattern(segment);
+  json["pattern"] = pattern.empty() ? Json(nullptr) : Json(pattern);
   if (segment.kind == CadenceKind::kTelecine) {
     json["positions"] = {segment.woven_position, (segment.woven_position + 1) % 5};
   }
@@ -190,6 +192,8 @@ std::string DescribeSegment(const CadenceSegment& segment) {
   std::string line = "frames " + std::to_string(segment.first) + "-" +
                      std::to_string(segment.last) + ": " +
                      std::string(CadenceKindName(segment.kind));
+  const std::string_view pattern = CadencePattern(segment);
+  if (!pattern.empty()) line += ' ' + std::string(pattern);
   if (segment.kind == CadenceKind::kTelecine) {
     line += ", woven at cycle positions " + PositionsText(segment);
   }

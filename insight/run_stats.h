@@ -51,7 +51,7 @@ void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 // length: each value through nlohmann-json, no document of the whole run.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
 
-// "frames 0-299: telecine, woven at cycle positions 2 and 3, top field
+// "frames 0-299: telecine 3:2, woven at cycle positions 2 and 3, top field
 // first", "frames 300-449: interlaced, bottom field first", "frames 0-0:
 // interlaced, field order unknown" (neither the content nor the flags told
 // it),
