@@ -35,6 +35,12 @@ void DrawFrameAxis(Canvas& canvas) {
     canvas.Text(canvas.X(frame), y + 18, std::to_string(frame), "middle");
   }
   canvas.Text(kLeft + kPlotColumns / 2.0, y + 40, "frame", "middle");
+  if (canvas.any_cut_off()) {
+    canvas.Text(kLeft, y + 40,
+                "counts above " + std::to_string(canvas.count_top()) +
+                    " cut off at the top, their values over them",
+                "start", " fill=\"#555\"");
+  }
   const std::int64_t per_column = (canvas.frames() + kPlotColumns - 1) / kPlotColumns;
   if (per_column > 1) {
     canvas.Text(kLeft + kPlotColumns, y + 40,

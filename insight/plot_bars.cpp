@@ -36,6 +36,9 @@ void DrawBars(Canvas& canvas) {
                          canvas.Rect(canvas.X(frame) + gap / 2, top, width - gap,
                                      std::max(kTop + kPlotHeight - top, 1.0),
                                      kPositionColours[static_cast<std::size_t>(frame % 5)]);
+                         if (blocks > canvas.count_top()) {
+                           canvas.CutOff(canvas.X(frame) + width / 2, blocks);
+                         }
                        });
 }
 
@@ -43,16 +46,21 @@ void DrawPeakLines(Canvas& canvas) {
   const ColumnPeaks peaks = PeaksByColumn(canvas.stats(), kPlotColumns);
   for (std::size_t p = 0; p < kPositionColours.size(); ++p) {
     BrokenLine line;
+    std::vector<std::size_t> cut_off;  // columns
     for (std::size_t c = 0; c < peaks.size(); ++c) {
       const std::int64_t peak = peaks[c][p];
       if (peak < 0) {
         line.Break();
       } else {
         line.To(kLeft + static_cast<double>(c) + 0.5, canvas.Y(peak));
+        if (peak > canvas.count_top()) cut_off.push_back(c);
       }
     }
     line.Write(canvas.out(), std::string("stroke=\"") + kPositionColours[p] +
                                  "\" stroke-width=\"2\" stroke-opacity=\"0.85\"");
+    for (const std::size_t c : cut_off) {
+      canvas.CutOff(kLeft + static_cast<double>(c) + 0.5, peaks[c][p]);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "text_escapes.h"
 
@@ -49,11 +50,29 @@ void BrokenLine::Write(std::ostream& out, const std::string& stroke) const {
       << " stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
 }
 
+// The largest count the scale reaches: every count, unless a few stand far
+// above the rest, as a scene cut's spike stands over a clip's ordinary
+// counts. The scale then ends at twice the count that 99 of every 100
+// reported frames stay within (and not below a hundredth of the blocks, so
+// that a clip of clean frames keeps its rare combed ones in view), and
+// what is above is cut off.
+std::int64_t ScaleTop(const RunStats& stats) {
+  std::vector<std::uint32_t> counts;
+  ForEachReportedFrame(stats.tally.records(), stats.frames, [&](std::int64_t, std::int64_t blocks) {
+    counts.push_back(static_cast<std::uint32_t>(blocks));
+  });
+  if (counts.empty()) return 0;
+  const std::int64_t largest = *std::max_element(counts.begin(), counts.end());
+  const auto ordinary =
+      counts.begin() + static_cast<std::ptrdiff_t>((counts.size() - 1) * 99 / 100);
+  std::nth_element(counts.begin(), ordinary, counts.end());
+  return std::min(
+      largest, std::max<std::int64_t>(2 * std::int64_t{*ordinary}, stats.blocks_per_frame / 100));
+}
+
 Canvas::Canvas(std::ostream& out, const RunStats& stats) : out_(out), stats_(stats) {
   frames_ = std::max<std::int64_t>(stats.frames, 1);
-  std::int64_t top = 0;
-  ForEachReportedFrame(stats.tally.records(), stats.frames,
-                       [&](std::int64_t, std::int64_t blocks) { top = std::max(top, blocks); });
+  std::int64_t top = ScaleTop(stats);
   if (stats.threshold) top = std::max(top, BoundedBlocks(*stats.threshold));
   count_step_ = TickStep(std::max<std::int64_t>(top, 1), 6);
   count_top_ = (std::max<std::int64_t>(top, 1) + count_step_ - 1) / count_step_ * count_step_;
@@ -65,7 +84,19 @@ double Canvas::X(std::int64_t frame) const {
 
 double Canvas::Y(std::int64_t count) const {
   return kTop + kPlotHeight -
-         static_cast<double>(count) * kPlotHeight / static_cast<double>(count_top_);
+         static_cast<double>(std::min(count, count_top_)) * kPlotHeight /
+             static_cast<double>(count_top_);
+}
+
+void Canvas::CutOff(double x, std::int64_t count) {
+  Line(x - 4, kTop + 5, x + 4, kTop + 1, "stroke=\"#fff\" stroke-width=\"2\"");
+  // Counts close together would overlap: the first of them speaks for
+  // the rest.
+  if (!cut_off_ || x >= last_count_x_ + kCutOffCountWidth) {
+    Text(x, kTop - 4, std::to_string(count), "middle", " font-size=\"9\" fill=\"#444\"");
+    last_count_x_ = x;
+  }
+  cut_off_ = true;
 }
 
 void Canvas::Text(double x, double y, const std::string& text, const char* anchor,

@@ -71,7 +71,12 @@ class Canvas {
   std::int64_t count_top() const { return count_top_; }
 
   double X(std::int64_t frame) const;
+  // At the top of the plot for a count above the scale.
   double Y(std::int64_t count) const;
+  // Marks a bar or a line's point at `x` whose `count` is above the scale:
+  // a break across it, its count over the plot.
+  void CutOff(double x, std::int64_t count);
+  bool any_cut_off() const { return cut_off_; }
 
   void Text(double x, double y, const std::string& text, const char* anchor = "start",
             const char* extra = "");
@@ -84,6 +89,9 @@ class Canvas {
   std::int64_t frames_ = 1;  // at least one, so that an empty run still has axes
   std::int64_t count_step_ = 1;
   std::int64_t count_top_ = 1;
+  bool cut_off_ = false;
+  double last_count_x_ = 0;  // where the last cut-off count was written
+  static constexpr double kCutOffCountWidth = 36;
 };
 
 }  // namespace vorlith::insight::svg_plot

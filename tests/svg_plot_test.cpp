@@ -132,6 +132,27 @@ TEST(SvgPlot, ShowsTheMotionAndTheStillStretches) {
   EXPECT_NE(svg.find(">50%</text>"), std::string::npos);
 }
 
+// A scene cut's spike stands far above the woven frames' counts: the scale
+// keeps to the ordinary counts, and the spike's bar is cut off at the top
+// with its count over it. Without a spike nothing is cut off.
+TEST(SvgPlot, ASpikeIsCutOffAndLeavesTheOrdinaryCountsReadable) {
+  const std::string note = " cut off at the top, their values over them</text>";
+  EXPECT_EQ(Svg(JoinedRun()).find(note), std::string::npos);
+
+  RunStats stats = JoinedRun();
+  stats.tally.Take({47, 2, 4800});
+  const std::string svg = Svg(stats);
+  // The woven frames count up to 359; the scale ends at the tick above
+  // twice that, not at the spike.
+  EXPECT_NE(svg.find(">800</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find(">1000</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">counts above 800" + note), std::string::npos) << svg;
+  EXPECT_EQ(Occurrences(svg, ">4800</text>"), 1u);
+  // The spike's bar reaches the top of the plot, and no higher.
+  EXPECT_NE(svg.find("y=\"78.0\" width="), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("y=\"-"), std::string::npos) << svg;
+}
+
 // 100000 frames in kPlotColumns columns: position 0 reported throughout at
 // 10 blocks, and one frame of position 2 at 5000, which its column keeps.
 TEST(SvgPlot, ALongClipKeepsEachColumnsPeak) {
