@@ -86,8 +86,8 @@ TEST(SvgPlot, RendersWithRsvg) {
 
 TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   const std::string svg = Svg(JoinedRun());
-  EXPECT_NE(svg.find(">telecine 2+3</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">interlaced</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">telecine 3:2 at 2+3, order unknown</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">interlaced, order unknown</text>"), std::string::npos);
   EXPECT_NE(svg.find(">th=80</text>"), std::string::npos);
   EXPECT_NE(svg.find("clips/&lt;joined&gt; &amp; &quot;cut&quot; \xEF\xBF\xBD\xEF\xBF\xBD.y4m"),
             std::string::npos);
@@ -97,6 +97,19 @@ TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   RunStats unknown = JoinedRun();
   unknown.threshold.reset();
   EXPECT_EQ(Svg(unknown).find(">th="), std::string::npos);
+
+  // Each woven segment's field order; a band too narrow for all of it
+  // keeps its kind.
+  RunStats ordered = JoinedRun();
+  ordered.segments = {{0, 39, CadenceKind::kTelecine, 2, FieldOrder::kTopFirst},
+                      {40, 57, CadenceKind::kInterlaced, 0, FieldOrder::kBottomFirst},
+                      {58, 59, CadenceKind::kProgressive, 0}};
+  const std::string ordered_svg = Svg(ordered);
+  EXPECT_NE(ordered_svg.find(">telecine 3:2 at 2+3, top first</text>"), std::string::npos);
+  EXPECT_NE(ordered_svg.find(">interlaced, bottom first</text>"), std::string::npos);
+  ordered.segments[1].last = 47;
+  ordered.segments[2].first = 48;
+  EXPECT_NE(Svg(ordered).find(">interlaced</text>"), std::string::npos);
 }
 
 // The motion of each measured frame under the counts, broken where a frame
