@@ -26,8 +26,18 @@ struct CadenceSegment {
   // Progressive frames whose stream flags repeat fields: film that a
   // player telecines (soft telecine).
   bool pulldown_by_flags = false;
+  // What most of the segment's frames' flags say against what its content
+  // shows (FlagsAgainstContent bits); 0 where they agree or say nothing.
+  std::uint8_t flags_disagree = 0;
 
   friend bool operator==(const CadenceSegment&, const CadenceSegment&) = default;
+};
+
+// The ways a stream's flags can disagree with the content of a segment.
+struct FlagsAgainstContent {
+  static constexpr std::uint8_t kProgressive = 1;  // woven frames flagged progressive
+  static constexpr std::uint8_t kInterlaced = 2;   // progressive frames flagged interlaced
+  static constexpr std::uint8_t kOtherOrder = 4;   // the other field first
 };
 
 // The fields each picture of a segment's film gives, as its pattern

@@ -58,6 +58,39 @@ bool PulldownByFlags(const CadenceSegment& segment, const RunRecords& records) {
   return repeating * 4 >= segment.last - segment.first + 1;
 }
 
+// What most of a segment's frames' flags say against its content: woven
+// frames flagged progressive, progressive frames (not soft telecine, whose
+// frames are progressive) flagged interlaced, or woven frames flagged with
+// the field order the content does not show. Nothing where most frames'
+// flags say nothing of their fields.
+std::uint8_t FlagsAgainstContentOf(const CadenceSegment& segment, const RunRecords& records) {
+  std::int64_t known = 0;
+  std::int64_t interlaced = 0;
+  std::int64_t top_first = 0;
+  for (std::int64_t f = segment.first; f <= segment.last; ++f) {
+    const std::uint8_t flags = records[static_cast<std::size_t>(f)].flags;
+    if ((flags & StreamFlags::kKnown) == 0) continue;
+    ++known;
+    if ((flags & StreamFlags::kInterlaced) == 0) continue;
+    ++interlaced;
+    top_first += (flags & StreamFlags::kTopFieldFirst) != 0;
+  }
+  if (known * 2 <= segment.last - segment.first + 1) return 0;
+  const bool woven =
+      segment.kind == CadenceKind::kTelecine || segment.kind == CadenceKind::kInterlaced;
+  if (woven && interlaced * 2 < known) return FlagsAgainstContent::kProgressive;
+  if (segment.kind == CadenceKind::kProgressive && !segment.pulldown_by_flags &&
+      interlaced * 2 > known) {
+    return FlagsAgainstContent::kInterlaced;
+  }
+  if (!woven || segment.field_order == FieldOrder::kUnknown || top_first * 2 == interlaced) {
+    return 0;
+  }
+  const FieldOrder flagged =
+      top_first * 2 > interlaced ? FieldOrder::kTopFirst : FieldOrder::kBottomFirst;
+  return flagged != segment.field_order ? FlagsAgainstContent::kOtherOrder : 0;
+}
+
 }  // namespace
 
 std::vector<CadenceSegment> SegmentsOfStates(const std::vector<std::uint8_t>& states,
@@ -90,6 +123,9 @@ std::vector<CadenceSegment> SegmentsOfStates(const std::vector<std::uint8_t>& st
       segments.push_back(segment);
     }
     first = f + 1;
+  }
+  for (CadenceSegment& segment : segments) {
+    segment.flags_disagree = FlagsAgainstContentOf(segment, records);
   }
   return segments;
 }

@@ -192,9 +192,11 @@ constexpr std::uint8_t kFlaggedBottom = StreamFlags::kKnown | StreamFlags::kInte
 
 // A woven segment's field order comes from its combed frames' evidence,
 // else from its clean frames that repeat no field, else from the flags;
-// states that end in one answer are one segment.
+// states that end in one answer are one segment. Where the flags of most
+// frames say otherwise than the content, the segment says so.
 TEST(SegmentKinds, FieldOrderFromTheEvidenceBeforeTheFlags) {
   using enum FieldOrder;
+  constexpr auto kOtherOrder = FlagsAgainstContent::kOtherOrder;
   const struct {
     const char* name;
     std::string pattern;
@@ -210,14 +212,14 @@ TEST(SegmentKinds, FieldOrderFromTheEvidenceBeforeTheFlags) {
        -60,
        90,
        kFlaggedTop,
-       {{0, 9, CadenceKind::kInterlaced, 0, kBottomFirst}}},
+       {{0, 9, CadenceKind::kInterlaced, 0, kBottomFirst, false, kOtherOrder}}},
       {"clean_frames_without_combed_ones",
        "CcCcCcCcCc",
        "TTTTTTTTTT",
        0,
        40,
        kFlaggedBottom,
-       {{0, 9, CadenceKind::kInterlaced, 0, kTopFirst}}},
+       {{0, 9, CadenceKind::kInterlaced, 0, kTopFirst, false, kOtherOrder}}},
       {"no_lean_takes_the_flags",
        "CCCCCCCCCC",
        "TTTTTBBBBB",
@@ -233,13 +235,27 @@ TEST(SegmentKinds, FieldOrderFromTheEvidenceBeforeTheFlags) {
        0,
        0,
        {{0, 9, CadenceKind::kTelecine, 2, kTopFirst}}},
-      {"progressive_has_no_order",
+      {"progressive_flagged_interlaced",
        "ccccc",
        "PPPPP",
        50,
        50,
        kFlaggedTop,
-       {{0, 4, CadenceKind::kProgressive, 0, kUnknown}}},
+       {{0, 4, CadenceKind::kProgressive, 0, kUnknown, false, FlagsAgainstContent::kInterlaced}}},
+      {"woven_flagged_progressive",
+       "CCCCC",
+       "TTTTT",
+       50,
+       50,
+       StreamFlags::kKnown,
+       {{0, 4, CadenceKind::kInterlaced, 0, kTopFirst, false, FlagsAgainstContent::kProgressive}}},
+      {"flags_agree",
+       "CCCCC",
+       "TTTTT",
+       50,
+       50,
+       kFlaggedTop,
+       {{0, 4, CadenceKind::kInterlaced, 0, kTopFirst}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(

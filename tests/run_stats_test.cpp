@@ -87,8 +87,10 @@ TEST(RunStats, CsvHasARowPerFrame) {
 }
 
 TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
+  RunStats stats = SmallRun();
+  stats.segments[0].flags_disagree = FlagsAgainstContent::kOtherOrder;
   std::ostringstream json;
-  WriteStatsJson(json, SmallRun());
+  WriteStatsJson(json, stats);
   const nlohmann::ordered_json expected = {
       {"input", "clip \"one\"\\\n\xEF\xBF\xBD.y4m"},
       {"frames", 12},
@@ -110,6 +112,7 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
          {"field_order", "bottom"},
          {"moving", 0.7778},
          {"pulldown_flags", 0.1111},
+         {"flags_against_content", {"top"}},
          {"ivtc_rate", "24000/1001"}},
         {{"first", 9},
          {"last", 11},
@@ -118,6 +121,7 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
          {"field_order", nullptr},
          {"moving", 1.0},
          {"pulldown_flags", 0.0},
+         {"flags_against_content", nlohmann::ordered_json::array()},
          {"ivtc_rate", "60000/1001"}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
@@ -148,6 +152,7 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
          {"field_order", nullptr},
          {"moving", nullptr},
          {"pulldown_flags", nullptr},
+         {"flags_against_content", nlohmann::ordered_json::array()},
          {"ivtc_rate", nullptr}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
@@ -193,6 +198,15 @@ TEST(RunStats, SegmentLines) {
        "frames 0-269: progressive, 3:2 pulldown by flags (soft telecine)"},
       {{601, 700, kMixed, 0}, "frames 601-700: mixed"},
       {{240, 280, kStill, 0}, "frames 240-280: still"},
+      {{0, 99, kInterlaced, 0, FieldOrder::kTopFirst, false, FlagsAgainstContent::kOtherOrder},
+       "frames 0-99: interlaced, top field first, flagged bottom field first"},
+      {{0, 99, kTelecine, 1, FieldOrder::kBottomFirst, false, FlagsAgainstContent::kOtherOrder},
+       "frames 0-99: telecine 3:2, woven at cycle positions 1 and 2, bottom field first, flagged "
+       "top field first"},
+      {{0, 99, kInterlaced, 0, FieldOrder::kTopFirst, false, FlagsAgainstContent::kProgressive},
+       "frames 0-99: interlaced, top field first, flagged progressive"},
+      {{0, 99, kProgressive, 0, FieldOrder::kUnknown, false, FlagsAgainstContent::kInterlaced},
+       "frames 0-99: progressive, flagged interlaced"},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeSegment(c.segment), c.line);
 }
