@@ -34,10 +34,12 @@ struct CadenceSegment {
 };
 
 // The ways a stream's flags can disagree with the content of a segment.
+// Only what a flag asserts counts: a frame not flagged interlaced is how
+// most decoders and ffmpeg's y4m writer leave a frame they know nothing of,
+// so woven frames without the flag are no disagreement.
 struct FlagsAgainstContent {
-  static constexpr std::uint8_t kProgressive = 1;  // woven frames flagged progressive
-  static constexpr std::uint8_t kInterlaced = 2;   // progressive frames flagged interlaced
-  static constexpr std::uint8_t kOtherOrder = 4;   // the other field first
+  static constexpr std::uint8_t kInterlaced = 1;  // progressive frames flagged interlaced
+  static constexpr std::uint8_t kOtherOrder = 2;  // the other field first
 };
 
 // The fields each picture of a segment's film gives, as its pattern

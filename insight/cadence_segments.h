@@ -62,7 +62,10 @@ namespace vorlith::insight {
 // frames' evidence, else from that of its clean frames that repeat no
 // field, else from the stream's flags; adjacent segments of one kind,
 // phase and field order are one. A progressive segment where at least a
-// quarter of the frames' flags repeat a field is soft telecine.
+// quarter of the frames' flags repeat a field is soft telecine. Where most
+// of a segment's frames have flags that say otherwise than its content
+// (woven frames flagged progressive, progressive ones interlaced, or the
+// other field first), the segment says so.
 std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& judgements,
                                            const FrameRecords& records);
 

@@ -73,11 +73,10 @@ Json FieldOrderJson(FieldOrder order) {
   return nullptr;
 }
 
-// What the flags say where they disagree with the content: "progressive",
-// "interlaced", or the first field they name, "top" or "bottom".
+// What the flags say where they disagree with the content: "interlaced",
+// or the first field they name, "top" or "bottom".
 std::vector<std::string> FlagsAgainstContentWords(const CadenceSegment& segment) {
   std::vector<std::string> words;
-  if (segment.flags_disagree & FlagsAgainstContent::kProgressive) words.push_back("progressive");
   if (segment.flags_disagree & FlagsAgainstContent::kInterlaced) words.push_back("interlaced");
   if (segment.flags_disagree & FlagsAgainstContent::kOtherOrder) {
     words.push_back(segment.field_order == FieldOrder::kTopFirst ? "bottom" : "top");

@@ -58,11 +58,11 @@ bool PulldownByFlags(const CadenceSegment& segment, const RunRecords& records) {
   return repeating * 4 >= segment.last - segment.first + 1;
 }
 
-// What most of a segment's frames' flags say against its content: woven
-// frames flagged progressive, progressive frames (not soft telecine, whose
-// frames are progressive) flagged interlaced, or woven frames flagged with
-// the field order the content does not show. Nothing where most frames'
-// flags say nothing of their fields.
+// What most of a segment's frames' flags say against its content:
+// progressive frames (not soft telecine's, which are progressive) flagged
+// interlaced, or woven frames flagged interlaced with the field order the
+// content does not show. Nothing where most frames' flags say nothing of
+// their fields.
 std::uint8_t FlagsAgainstContentOf(const CadenceSegment& segment, const RunRecords& records) {
   std::int64_t known = 0;
   std::int64_t interlaced = 0;
@@ -78,12 +78,12 @@ std::uint8_t FlagsAgainstContentOf(const CadenceSegment& segment, const RunRecor
   if (known * 2 <= segment.last - segment.first + 1) return 0;
   const bool woven =
       segment.kind == CadenceKind::kTelecine || segment.kind == CadenceKind::kInterlaced;
-  if (woven && interlaced * 2 < known) return FlagsAgainstContent::kProgressive;
   if (segment.kind == CadenceKind::kProgressive && !segment.pulldown_by_flags &&
       interlaced * 2 > known) {
     return FlagsAgainstContent::kInterlaced;
   }
-  if (!woven || segment.field_order == FieldOrder::kUnknown || top_first * 2 == interlaced) {
+  if (!woven || segment.field_order == FieldOrder::kUnknown || interlaced * 2 <= known ||
+      top_first * 2 == interlaced) {
     return 0;
   }
   const FieldOrder flagged =

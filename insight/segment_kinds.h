@@ -1,6 +1,7 @@
 // The segments a split's states make: each stretch of one state a segment of
 // its kind, with its phase, its field order and whether its flags repeat
-// fields; neighbours that end in one answer joined.
+// fields; neighbours that end in one answer joined; then what each joined
+// segment's flags say against its content.
 #pragma once
 
 #include <cstdint>

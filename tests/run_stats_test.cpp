@@ -203,8 +203,6 @@ TEST(RunStats, SegmentLines) {
       {{0, 99, kTelecine, 1, FieldOrder::kBottomFirst, false, FlagsAgainstContent::kOtherOrder},
        "frames 0-99: telecine 3:2, woven at cycle positions 1 and 2, bottom field first, flagged "
        "top field first"},
-      {{0, 99, kInterlaced, 0, FieldOrder::kTopFirst, false, FlagsAgainstContent::kProgressive},
-       "frames 0-99: interlaced, top field first, flagged progressive"},
       {{0, 99, kProgressive, 0, FieldOrder::kUnknown, false, FlagsAgainstContent::kInterlaced},
        "frames 0-99: progressive, flagged interlaced"},
   };
