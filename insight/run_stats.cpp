@@ -73,11 +73,30 @@ Json FieldOrderJson(FieldOrder order) {
   return nullptr;
 }
 
+// What the flags say where they disagree with the content: "interlaced",
+// or the first field they name, "top" or "bottom".
+std::vector<std::string> FlagsAgainstContentWords(const CadenceSegment& segment) {
+  std::vector<std::string> words;
+  if (segment.flags_disagree & FlagsAgainstContent::kInterlaced) words.push_back("interlaced");
+  if (segment.flags_disagree & FlagsAgainstContent::kOtherOrder) {
+    words.push_back(segment.field_order == FieldOrder::kTopFirst ? "bottom" : "top");
+  }
+  return words;
+}
+
+Json FlagsAgainstContentJson(const CadenceSegment& segment) {
+  Json words = Json::array();
+  for (const std::string& word : FlagsAgainstContentWords(segment)) words.push_back(word);
+  return words;
+}
+
 Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& segment) {
   Json json = Json::object();
   json["first"] = segment.first;
   json["last"] = segment.last;
   json["kind"] = CadenceKindName(segment.kind);
+  const std::string_view pattern = CadencePattern(segment);
+  json["pattern"] = pattern.empty() ? Json(nullptr) : Json(pattern);
   if (segment.kind == CadenceKind::kTelecine) {
     json["positions"] = {segment.woven_position, (segment.woven_position + 1) % 5};
   }
@@ -93,6 +112,7 @@ Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& s
   json["moving"] = measured > 0 ? Fraction(moving, segment.last - segment.first + 1) : nullptr;
   json["pulldown_flags"] =
       FlagFraction(stats, told.repeats, segment.first, segment.last, StreamFlags::kRepeatField);
+  json["flags_against_content"] = FlagsAgainstContentJson(segment);
   const std::optional<FrameRate> rate = IvtcRate(segment, stats.ivtc);
   json["ivtc_rate"] = rate ? Json(FrameRateText(*rate)) : Json(nullptr);
   return json;
@@ -190,12 +210,22 @@ std::string DescribeSegment(const CadenceSegment& segment) {
   std::string line = "frames " + std::to_string(segment.first) + "-" +
                      std::to_string(segment.last) + ": " +
                      std::string(CadenceKindName(segment.kind));
+  const std::string_view pattern = CadencePattern(segment);
+  if (!pattern.empty()) line += ' ' + std::string(pattern);
   if (segment.kind == CadenceKind::kTelecine) {
     line += ", woven at cycle positions " + PositionsText(segment);
   }
   if (segment.field_order == FieldOrder::kTopFirst) line += ", top field first";
   if (segment.field_order == FieldOrder::kBottomFirst) line += ", bottom field first";
+  // Woven frames always have a field order; say where neither the content
+  // nor the flags told it, rather than leave the reader to guess.
+  const bool woven =
+      segment.kind == CadenceKind::kTelecine || segment.kind == CadenceKind::kInterlaced;
+  if (woven && segment.field_order == FieldOrder::kUnknown) line += ", field order unknown";
   if (segment.pulldown_by_flags) line += ", 3:2 pulldown by flags (soft telecine)";
+  for (const std::string& word : FlagsAgainstContentWords(segment)) {
+    line += ", flagged " + word + (word == "top" || word == "bottom" ? " field first" : "");
+  }
   return line;
 }
 

@@ -51,8 +51,10 @@ void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 // length: each value through nlohmann-json, no document of the whole run.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
 
-// "frames 0-299: telecine, woven at cycle positions 2 and 3, top field
-// first", "frames 300-449: interlaced, bottom field first",
+// "frames 0-299: telecine 3:2, woven at cycle positions 2 and 3, top field
+// first", "frames 300-449: interlaced, bottom field first", "frames 0-0:
+// interlaced, field order unknown" (neither the content nor the flags told
+// it),
 // "frames 450-599: progressive", "frames 0-269: progressive, 3:2 pulldown
 // by flags (soft telecine)", "frames 600-610: mixed", "frames 240-280:
 // still".

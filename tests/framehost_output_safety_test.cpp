@@ -181,7 +181,7 @@ TEST_F(Framehost, TheStreamNotTheFilterSaysWhereItEnds) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "framehost: " + clip +
                          ": 8 frames processed, 0 reported (by cycle position 0:0 1:0 2:0 3:0 "
-                         "4:0)\n  frames 0-7: progressive\n");
+                         "4:0)\n  frames 0-7: progressive, flagged interlaced\n");
   const SplitStream in = Split(ReadFile(clip));
   const SplitStream out = Split(ReadFile(Path("out.y4m")));
   ASSERT_EQ(out.frames.size(), 8u);

@@ -37,7 +37,7 @@ TEST_F(Framehost, ExampleClipReportsAndMarksTwoAdjacentCyclePositions) {
                                          ": 30 frames processed, 12 reported (by cycle position "
                                          "0:0 1:0 2:6 3:6 4:0)");
   EXPECT_EQ(lines.back(),
-            "  frames 0-29: telecine, woven at cycle positions 2 and 3, top field first");
+            "  frames 0-29: telecine 3:2, woven at cycle positions 2 and 3, top field first");
 
   // Exactly the reported frames are marked; the rest pass unchanged.
   const SplitStream in = Split(ReadFile(clip));
@@ -64,7 +64,7 @@ TEST_F(Framehost, TheEvidenceChangesNoFrameNorReport) {
   const std::vector<std::string> lines = Lines(measured.err);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(),
-            "  frames 0-19: telecine, woven at cycle positions 2 and 3, top field first");
+            "  frames 0-19: telecine 3:2, woven at cycle positions 2 and 3, top field first");
   EXPECT_EQ(Lines(plain.err), lines);
 }
 
@@ -213,7 +213,7 @@ TEST_F(Framehost, WorksInAPipeWithFfmpeg) {
             "framehost: stdin: 50 frames processed, 20 reported (by cycle position 0:0 1:0 2:10 "
             "3:10 4:0)");
   EXPECT_EQ(lines.back(),
-            "  frames 0-49: telecine, woven at cycle positions 2 and 3, top field first");
+            "  frames 0-49: telecine 3:2, woven at cycle positions 2 and 3, top field first");
 }
 
 // A y4m file's large frames reach the plugin as views of the file's pages

@@ -87,8 +87,10 @@ TEST(RunStats, CsvHasARowPerFrame) {
 }
 
 TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
+  RunStats stats = SmallRun();
+  stats.segments[0].flags_disagree = FlagsAgainstContent::kOtherOrder;
   std::ostringstream json;
-  WriteStatsJson(json, SmallRun());
+  WriteStatsJson(json, stats);
   const nlohmann::ordered_json expected = {
       {"input", "clip \"one\"\\\n\xEF\xBF\xBD.y4m"},
       {"frames", 12},
@@ -105,17 +107,21 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
        {{{"first", 0},
          {"last", 8},
          {"kind", "telecine"},
+         {"pattern", "3:2"},
          {"positions", {4, 0}},
          {"field_order", "bottom"},
          {"moving", 0.7778},
          {"pulldown_flags", 0.1111},
+         {"flags_against_content", {"top"}},
          {"ivtc_rate", "24000/1001"}},
         {{"first", 9},
          {"last", 11},
          {"kind", "interlaced"},
+         {"pattern", nullptr},
          {"field_order", nullptr},
          {"moving", 1.0},
          {"pulldown_flags", 0.0},
+         {"flags_against_content", nlohmann::ordered_json::array()},
          {"ivtc_rate", "60000/1001"}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
@@ -142,9 +148,11 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
        {{{"first", 0},
          {"last", 1},
          {"kind", "progressive"},
+         {"pattern", nullptr},
          {"field_order", nullptr},
          {"moving", nullptr},
          {"pulldown_flags", nullptr},
+         {"flags_against_content", nlohmann::ordered_json::array()},
          {"ivtc_rate", nullptr}}}}};
   EXPECT_EQ(nlohmann::ordered_json::parse(json.str()), expected) << json.str();
 }
@@ -176,12 +184,13 @@ TEST(RunStats, SegmentLines) {
     CadenceSegment segment;
     const char* line;
   } cases[] = {
-      {{0, 299, kTelecine, 2}, "frames 0-299: telecine, woven at cycle positions 2 and 3"},
+      {{0, 299, kTelecine, 2},
+       "frames 0-299: telecine 3:2, woven at cycle positions 2 and 3, field order unknown"},
       {{0, 336, kTelecine, 2, FieldOrder::kTopFirst},
-       "frames 0-336: telecine, woven at cycle positions 2 and 3, top field first"},
+       "frames 0-336: telecine 3:2, woven at cycle positions 2 and 3, top field first"},
       {{300, 449, kTelecine, 4, FieldOrder::kBottomFirst},
-       "frames 300-449: telecine, woven at cycle positions 4 and 0, bottom field first"},
-      {{450, 599, kInterlaced, 0}, "frames 450-599: interlaced"},
+       "frames 300-449: telecine 3:2, woven at cycle positions 4 and 0, bottom field first"},
+      {{450, 450, kInterlaced, 0}, "frames 450-450: interlaced, field order unknown"},
       {{450, 599, kInterlaced, 0, FieldOrder::kBottomFirst},
        "frames 450-599: interlaced, bottom field first"},
       {{600, 600, kProgressive, 0}, "frames 600-600: progressive"},
@@ -189,6 +198,13 @@ TEST(RunStats, SegmentLines) {
        "frames 0-269: progressive, 3:2 pulldown by flags (soft telecine)"},
       {{601, 700, kMixed, 0}, "frames 601-700: mixed"},
       {{240, 280, kStill, 0}, "frames 240-280: still"},
+      {{0, 99, kInterlaced, 0, FieldOrder::kTopFirst, false, FlagsAgainstContent::kOtherOrder},
+       "frames 0-99: interlaced, top field first, flagged bottom field first"},
+      {{0, 99, kTelecine, 1, FieldOrder::kBottomFirst, false, FlagsAgainstContent::kOtherOrder},
+       "frames 0-99: telecine 3:2, woven at cycle positions 1 and 2, bottom field first, flagged "
+       "top field first"},
+      {{0, 99, kProgressive, 0, FieldOrder::kUnknown, false, FlagsAgainstContent::kInterlaced},
+       "frames 0-99: progressive, flagged interlaced"},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeSegment(c.segment), c.line);
 }

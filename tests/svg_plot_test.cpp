@@ -86,8 +86,8 @@ TEST(SvgPlot, RendersWithRsvg) {
 
 TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   const std::string svg = Svg(JoinedRun());
-  EXPECT_NE(svg.find(">telecine 2+3</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">interlaced</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">telecine 3:2 at 2+3, order unknown</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">interlaced, order unknown</text>"), std::string::npos);
   EXPECT_NE(svg.find(">th=80</text>"), std::string::npos);
   EXPECT_NE(svg.find("clips/&lt;joined&gt; &amp; &quot;cut&quot; \xEF\xBF\xBD\xEF\xBF\xBD.y4m"),
             std::string::npos);
@@ -97,6 +97,19 @@ TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   RunStats unknown = JoinedRun();
   unknown.threshold.reset();
   EXPECT_EQ(Svg(unknown).find(">th="), std::string::npos);
+
+  // Each woven segment's field order; a band too narrow for all of it
+  // keeps its kind.
+  RunStats ordered = JoinedRun();
+  ordered.segments = {{0, 39, CadenceKind::kTelecine, 2, FieldOrder::kTopFirst},
+                      {40, 57, CadenceKind::kInterlaced, 0, FieldOrder::kBottomFirst},
+                      {58, 59, CadenceKind::kProgressive, 0}};
+  const std::string ordered_svg = Svg(ordered);
+  EXPECT_NE(ordered_svg.find(">telecine 3:2 at 2+3, top first</text>"), std::string::npos);
+  EXPECT_NE(ordered_svg.find(">interlaced, bottom first</text>"), std::string::npos);
+  ordered.segments[1].last = 47;
+  ordered.segments[2].first = 48;
+  EXPECT_NE(Svg(ordered).find(">interlaced</text>"), std::string::npos);
 }
 
 // The motion of each measured frame under the counts, broken where a frame
@@ -130,6 +143,27 @@ TEST(SvgPlot, ShowsTheMotionAndTheStillStretches) {
   std::snprintf(first, sizeof first, "M105.0 %.1f ", foot - 70);
   EXPECT_EQ(path.find(first), 9u) << path;
   EXPECT_NE(svg.find(">50%</text>"), std::string::npos);
+}
+
+// A scene cut's spike stands far above the woven frames' counts: the scale
+// keeps to the ordinary counts, and the spike's bar is cut off at the top
+// with its count over it. Without a spike nothing is cut off.
+TEST(SvgPlot, ASpikeIsCutOffAndLeavesTheOrdinaryCountsReadable) {
+  const std::string note = " cut off at the top, their values over them</text>";
+  EXPECT_EQ(Svg(JoinedRun()).find(note), std::string::npos);
+
+  RunStats stats = JoinedRun();
+  stats.tally.Take({47, 2, 4800});
+  const std::string svg = Svg(stats);
+  // The woven frames count up to 359; the scale ends at the tick above
+  // twice that, not at the spike.
+  EXPECT_NE(svg.find(">800</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find(">1000</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">counts above 800" + note), std::string::npos) << svg;
+  EXPECT_EQ(Occurrences(svg, ">4800</text>"), 1u);
+  // The spike's bar reaches the top of the plot, and no higher.
+  EXPECT_NE(svg.find("y=\"78.0\" width="), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("y=\"-"), std::string::npos) << svg;
 }
 
 // 100000 frames in kPlotColumns columns: position 0 reported throughout at

@@ -1,0 +1,25 @@
+#include "cadence_kinds.h"
+
+namespace vorlith::insight {
+
+std::string_view CadenceKindName(CadenceKind kind) {
+  switch (kind) {
+    case CadenceKind::kTelecine:
+      return "telecine";
+    case CadenceKind::kInterlaced:
+      return "interlaced";
+    case CadenceKind::kProgressive:
+      return "progressive";
+    case CadenceKind::kStill:
+      return "still";
+    case CadenceKind::kMixed:
+      break;
+  }
+  return "mixed";
+}
+
+std::string_view CadencePattern(const CadenceSegment& segment) {
+  return segment.kind == CadenceKind::kTelecine ? "3:2" : "";
+}
+
+}  // namespace vorlith::insight

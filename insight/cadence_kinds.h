@@ -1,0 +1,50 @@
+// What a stretch of a clip is: its cadence's kind, and for woven kinds the
+// cycle positions and field order that tell how to undo it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vorlith::insight {
+
+enum class CadenceKind { kTelecine, kInterlaced, kProgressive, kMixed, kStill };
+
+// "telecine", "interlaced", "progressive", "mixed", "still".
+std::string_view CadenceKindName(CadenceKind kind);
+
+enum class FieldOrder { kUnknown, kTopFirst, kBottomFirst };
+
+struct CadenceSegment {
+  std::int64_t first = 0;
+  std::int64_t last = 0;  // inclusive
+  CadenceKind kind = CadenceKind::kProgressive;
+  // Telecine only: the woven frames fall on this cycle position and the
+  // next, (woven_position + 1) % 5.
+  int woven_position = 0;
+  // Telecine and interlaced: which field of a woven frame comes first.
+  FieldOrder field_order = FieldOrder::kUnknown;
+  // Progressive frames whose stream flags repeat fields: film that a
+  // player telecines (soft telecine).
+  bool pulldown_by_flags = false;
+  // What most of the segment's frames' flags say against what its content
+  // shows (FlagsAgainstContent bits); 0 where they agree or say nothing.
+  std::uint8_t flags_disagree = 0;
+
+  friend bool operator==(const CadenceSegment&, const CadenceSegment&) = default;
+};
+
+// The ways a stream's flags can disagree with the content of a segment.
+// Only what a flag asserts counts: a frame not flagged interlaced is how
+// most decoders and ffmpeg's y4m writer leave a frame they know nothing of,
+// so woven frames without the flag are no disagreement.
+struct FlagsAgainstContent {
+  static constexpr std::uint8_t kInterlaced = 1;  // progressive frames flagged interlaced
+  static constexpr std::uint8_t kOtherOrder = 2;  // the other field first
+};
+
+// The fields each picture of a segment's film gives, as its pattern
+// repeats them: "3:2" for telecine (three fields of one film frame, two of
+// the next); empty for the kinds that follow no film pattern.
+std::string_view CadencePattern(const CadenceSegment& segment);
+
+}  // namespace vorlith::insight
