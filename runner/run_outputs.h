@@ -2,8 +2,8 @@
 // that cannot be made stops the run before any work is done: the frames
 // (-o), the stats (--stats), the plot (--plot), the ffmpeg script that
 // undoes the cadence (--ivtc) and the report lines (--reports). Each file
-// takes the place
-// of any file of its name only once the whole run has succeeded.
+// takes the place of any file of its name only once the whole run has
+// succeeded.
 #pragma once
 
 #include <functional>
