@@ -36,8 +36,10 @@ std::optional<FrameReport> ParseReportLine(std::string_view line) {
   return FrameReport{frame, position, blocks};
 }
 
-void ReportTally::Count(std::string_view line) {
-  if (const std::optional<FrameReport> report = ParseReportLine(line)) Take(*report);
+bool ReportTally::Count(std::string_view line) {
+  const std::optional<FrameReport> report = ParseReportLine(line);
+  if (report) Take(*report);
+  return report.has_value();
 }
 
 void ReportTally::Take(const FrameReport& report) {

@@ -51,8 +51,9 @@ class ReportTally {
   // each frame just before asking for it, so a line can never come before
   // its frame is admitted.
   void AdmitFrames(std::int64_t frames) { records_.Extend(frames); }
-  // Keeps `line` (without its line feed) if it is a report line.
-  void Count(std::string_view line);
+  // Keeps `line` (without its line feed) if it is a report line; whether
+  // it is one.
+  bool Count(std::string_view line);
   // Keeps `report`, or counts it as ignored.
   void Take(const FrameReport& report);
   // Keeps the evidence and the stream's flags of an admitted frame in its

@@ -1,7 +1,5 @@
 #include "text_escapes.h"
 
-#include <cstdio>
-
 namespace vorlith::insight {
 namespace {
 
@@ -35,6 +33,24 @@ std::size_t SequenceLength(std::string_view text) {
   return length;
 }
 
+// How XML writes `character`, one UTF-8 sequence. XML 1.0 holds no C0
+// control but tab, line feed and carriage return, nor U+FFFE and U+FFFF, in
+// any form: they become U+FFFD. A carriage return is written as a
+// reference, which a parser keeps, where one written as it is would be read
+// as a line feed.
+std::string_view XmlCharacter(std::string_view character) {
+  if (character == "&") return "&amp;";
+  if (character == "<") return "&lt;";
+  if (character == ">") return "&gt;";
+  if (character == "\"") return "&quot;";
+  if (character == "'") return "&apos;";
+  if (character == "\r") return "&#13;";
+  if (character == "\t" || character == "\n") return character;
+  if (static_cast<unsigned char>(character[0]) < 0x20) return kReplacement;
+  if (character == "\xEF\xBF\xBE" || character == "\xEF\xBF\xBF") return kReplacement;
+  return character;
+}
+
 }  // namespace
 
 std::string ValidUtf8(std::string_view text) {
@@ -54,31 +70,13 @@ std::string ValidUtf8(std::string_view text) {
 }
 
 std::string XmlText(std::string_view text) {
+  const std::string valid = ValidUtf8(text);
   std::string xml;
-  for (const char c : ValidUtf8(text)) {
-    switch (c) {
-      case '&':
-        xml += "&amp;";
-        break;
-      case '<':
-        xml += "&lt;";
-        break;
-      case '>':
-        xml += "&gt;";
-        break;
-      case '"':
-        xml += "&quot;";
-        break;
-      case '\'':
-        xml += "&apos;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          xml += kReplacement;
-        } else {
-          xml += c;
-        }
-    }
+  xml.reserve(valid.size());
+  for (std::string_view rest = valid; !rest.empty();) {
+    const std::size_t length = SequenceLength(rest);
+    xml += XmlCharacter(rest.substr(0, length));
+    rest.remove_prefix(length);
   }
   return xml;
 }

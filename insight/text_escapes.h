@@ -12,9 +12,10 @@ namespace vorlith::insight {
 // forms, surrogates and values past U+10FFFF among them) replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
-// `text` for XML character data or an attribute value. XML cannot carry the
-// control characters other than tab, line feed and carriage return at all,
-// so they become U+FFFD as well.
+// `text` for XML character data or an attribute value, valid as XML 1.0
+// whatever it holds. XML cannot carry the control characters other than
+// tab, line feed and carriage return, nor U+FFFE and U+FFFF, at all, so
+// they become U+FFFD as well.
 std::string XmlText(std::string_view text);
 
 }  // namespace vorlith::insight

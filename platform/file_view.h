@@ -9,7 +9,8 @@
 // the fault line (SetViewFaultLine) to standard error, removes the
 // unfinished files (unfinished_files.h) and ends with status 1: nothing it
 // had read may be trusted any more, and a crash would leave the temporary
-// files of its outputs behind.
+// files of its outputs behind. A bus error at an address outside the views'
+// mappings is none of this, and ends the process as it would without them.
 #pragma once
 
 #include <cstddef>

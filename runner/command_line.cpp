@@ -14,8 +14,9 @@ const char* UsageText() {
          "frame of a video, in order. INPUT is a video file (.mkv, .mp4, .ts, .mpg, .y4m,\n"
          "...) or - for standard input. NAME=VALUE arguments go to the script function by\n"
          "name, e.g. th=40 show=true. framehost writes no file but those named by -o,\n"
-         "--stats, --plot and --ivtc, each only once the whole run has succeeded, and\n"
-         "refuses two of them that are one file.\n"
+         "--stats, --plot, --ivtc and --reports, each only once the whole run has\n"
+         "succeeded, and refuses two of them that are one file. An option's value may\n"
+         "also be joined to it: --stats=FILE, -oFILE.\n"
          "  framehost movie.mkv th=40\n"
          "  framehost movie.mkv show=true -o marked.y4m\n"
          "  framehost movie.mkv --ivtc fix.txt &&\n"
@@ -42,7 +43,9 @@ const char* UsageText() {
          "  --function NAME  the script function to call (default: Vorlith)\n"
          "  --cpu-flags N    pretend the processor has these CPUF_* flags (e.g. 0 to see a\n"
          "                   plugin refuse a processor without integer SSE, flag 0x8)\n"
-         "  --quiet          show neither progress nor the summary\n"
+         "  --reports FILE   write the plugin's report lines to FILE, as it sends them\n"
+         "  --quiet          show neither progress, nor the report lines, nor the summary;\n"
+         "                   errors are still shown\n"
          "  --verbose        show the decoder's warnings as well as its errors\n"
          "  --version        show framehost's version\n"
          "  -h, --help       show this text\n";
@@ -62,6 +65,23 @@ bool LooksLikeScriptArgument(const std::string& word) {
   return !std::isdigit(static_cast<unsigned char>(word[0]));
 }
 
+// An option as written: its name, and the value joined to it, as GNU
+// command lines take them: --stats=FILE, and -oFILE for the short option.
+struct OptionWord {
+  std::string name;
+  std::optional<std::string> joined;
+};
+
+OptionWord SplitOption(const std::string& word) {
+  if (word.rfind("--", 0) == 0) {
+    const std::size_t equals = word.find('=');
+    if (equals != std::string::npos) return {word.substr(0, equals), word.substr(equals + 1)};
+  } else if (word.rfind("-o", 0) == 0 && word.size() > 2) {
+    return {"-o", word.substr(2)};
+  }
+  return {word, std::nullopt};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
@@ -69,42 +89,52 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   bool have_input = false;
   bool have_output = false;
   bool options_done = false;
-  const auto value_of = [&](std::size_t& i) -> const std::string& {
-    if (i + 1 >= words.size()) throw UsageError(words[i] + " needs a value");
-    return words[++i];
-  };
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (!options_done && word.size() > 1 && word[0] == '-') {
+      const OptionWord option = SplitOption(word);
+      const std::string& name = option.name;
+      // The value joined to the option, or else the next word.
+      const auto value = [&]() -> std::string {
+        if (option.joined) return *option.joined;
+        if (i + 1 >= words.size()) throw UsageError(name + " needs a value");
+        return words[++i];
+      };
+      // An option that takes no value: --quiet=yes is not one.
+      const auto flag = [&] {
+        if (option.joined) throw UsageError(name + " takes no value, not " + word);
+        return true;
+      };
       if (word == "--") {
         options_done = true;
-      } else if (word == "-o") {
-        const std::string& output = value_of(i);
+      } else if (name == "-o") {
+        const std::string output = value();
         if (have_output) throw UsageError("-o given twice: " + line.output + " and " + output);
         line.output = output;
         // An unset shell variable gives an empty word; taking it for "no
         // output" would quietly write nothing.
         if (line.output.empty()) throw UsageError("-o needs a file name or -, not an empty word");
         have_output = true;
-      } else if (word == "--stats" || word == "--plot" || word == "--ivtc") {
-        std::string& file = word == "--stats"  ? line.stats
-                            : word == "--plot" ? line.plot
-                                               : line.ivtc;
-        if (!file.empty()) throw UsageError(word + " given twice");
-        file = value_of(i);
-        if (file.empty()) throw UsageError(word + " needs a file name or -, not an empty word");
-      } else if (word == "--ivtc-rate") {
-        const std::string& rate = value_of(i);
+      } else if (name == "--stats" || name == "--plot" || name == "--ivtc" || name == "--reports") {
+        std::string& file = name == "--stats"  ? line.stats
+                            : name == "--plot" ? line.plot
+                            : name == "--ivtc" ? line.ivtc
+                                               : line.reports;
+        if (!file.empty()) throw UsageError(name + " given twice");
+        file = value();
+        if (file.empty()) throw UsageError(name + " needs a file name or -, not an empty word");
+      } else if (name == "--ivtc-rate") {
+        const std::string rate = value();
         if (rate != "field" && rate != "frame") {
           throw UsageError("--ivtc-rate needs field or frame, not " + rate);
         }
         line.ivtc_frame_rate = rate == "frame";
-      } else if (word == "--plugin") {
-        line.plugin = value_of(i);
-      } else if (word == "--function") {
-        line.function = value_of(i);
-      } else if (word == "--cpu-flags") {
-        const std::string& flags = value_of(i);
+      } else if (name == "--plugin") {
+        line.plugin = value();
+      } else if (name == "--function") {
+        line.function = value();
+      } else if (name == "--cpu-flags") {
+        const std::string flags = value();
         char* end = nullptr;
         errno = 0;
         const long parsed = std::strtol(flags.c_str(), &end, 0);
@@ -112,8 +142,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
           throw UsageError("--cpu-flags needs a flag word such as 0x8, not " + flags);
         }
         line.cpu_flags = parsed;
-      } else if (word == "--stream") {
-        const std::string& index = value_of(i);
+      } else if (name == "--stream") {
+        const std::string index = value();
         char* end = nullptr;
         errno = 0;
         const long parsed = std::strtol(index.c_str(), &end, 10);
@@ -121,18 +151,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
           throw UsageError("--stream needs a stream index such as 0, not " + index);
         }
         line.stream_index = static_cast<int>(parsed);
-      } else if (word == "--to-yv12") {
-        line.to_yv12 = true;
-      } else if (word == "--no-evidence") {
-        line.evidence = false;
-      } else if (word == "--verbose") {
-        line.verbose = true;
-      } else if (word == "--quiet") {
-        line.quiet = true;
-      } else if (word == "--version") {
-        line.version = true;
-      } else if (word == "-h" || word == "--help") {
-        line.help = true;
+      } else if (name == "--to-yv12") {
+        line.to_yv12 = flag();
+      } else if (name == "--no-evidence") {
+        line.evidence = !flag();
+      } else if (name == "--verbose") {
+        line.verbose = flag();
+      } else if (name == "--quiet") {
+        line.quiet = flag();
+      } else if (name == "--version") {
+        line.version = flag();
+      } else if (name == "-h" || name == "--help") {
+        line.help = flag();
       } else {
         throw UsageError("unknown option " + word);
       }
@@ -154,11 +184,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (!have_input && !line.help && !line.version) throw UsageError("no INPUT given");
   // Standard output takes one of them; two would be mixed into one stream.
   int to_stdout = 0;
-  for (const std::string* file : {&line.output, &line.stats, &line.plot, &line.ivtc}) {
+  for (const std::string* file :
+       {&line.output, &line.stats, &line.plot, &line.ivtc, &line.reports}) {
     to_stdout += *file == "-";
   }
   if (to_stdout > 1) {
-    throw UsageError("only one of -o, --stats, --plot and --ivtc can write to standard output (-)");
+    throw UsageError(
+        "only one of -o, --stats, --plot, --ivtc and --reports can write to standard output (-)");
   }
   return line;
 }

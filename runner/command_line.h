@@ -20,6 +20,8 @@ struct CommandLine {
   std::string plot;    // --plot: an SVG picture of the run; "-": standard output
   // --ivtc: the ffmpeg filter script that undoes the cadence; "-": standard output
   std::string ivtc;
+  // --reports: the plugin's report lines, as it sent them; "-": standard output
+  std::string reports;
   std::string plugin;  // empty: the plugin beside the executable
   std::string function = "Vorlith";
   std::optional<long> cpu_flags;    // pretend the processor has these CPUF_* flags
@@ -28,7 +30,7 @@ struct CommandLine {
   // --ivtc-rate frame: woven video gives a frame a frame, not a field
   bool ivtc_frame_rate = false;
   bool evidence = true;  // measure the fields' evidence before the plugin
-  bool quiet = false;
+  bool quiet = false;    // neither progress, nor the report lines, nor the summary
   bool verbose = false;  // the decoder's warnings as well as its errors
   bool help = false;
   bool version = false;

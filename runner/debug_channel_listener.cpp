@@ -12,12 +12,15 @@ namespace vorlith::runner {
 // platform::WriteAll says of them is not looked at.
 using platform::WriteAll;
 
-DebugChannelListener::DebugChannelListener(bool progress, insight::ReportTally& tally)
-    : tally_(tally),
+DebugChannelListener::DebugChannelListener(const ListenerOptions& options,
+                                           insight::ReportTally& tally)
+    : show_reports_(options.show_reports),
+      keep_reports_(options.keep_reports),
+      tally_(tally),
       tap_(std::make_unique<platform::DebugChannelTap>(
           [this](std::string_view bytes) { Receive(bytes); })) {
   real_stderr_ = tap_->standard_error();
-  progress_shown_ = progress && platform::TerminalTakesControlSequences(real_stderr_);
+  progress_shown_ = options.progress && platform::TerminalTakesControlSequences(real_stderr_);
   if (tap_->taken_by_debugger()) {
     Say("framehost: a debugger is attached and takes the report lines; they are not counted");
   }
@@ -53,8 +56,9 @@ void DebugChannelListener::Receive(std::string_view bytes) {
   while ((end = pending_.find('\n')) != std::string::npos) {
     const std::string line = pending_.substr(0, end + 1);
     pending_.erase(0, end + 1);
-    tally_.Count(std::string_view(line).substr(0, line.size() - 1));
-    Write(line);
+    const bool report = tally_.Count(std::string_view(line).substr(0, line.size() - 1));
+    if (report && keep_reports_) reports_ += line;
+    if (!report || show_reports_) Write(line);
   }
 }
 

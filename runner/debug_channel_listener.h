@@ -1,8 +1,9 @@
 // Listens on the debug channel, where the plugin's report lines go
 // (platform/debug_channel.h), and passes every byte on to the real standard
-// error unchanged while it counts the report lines. When standard error is
-// a terminal, a progress line is kept at the bottom and redrawn around what
-// passes.
+// error unchanged while it counts the report lines; the report lines
+// themselves may be held back, and kept for a file of their own. When
+// standard error is a terminal, a progress line is kept at the bottom and
+// redrawn around what passes.
 //
 // Locking: everything written to standard error, and the line being
 // gathered, are guarded by one lock, held only while bytes are written and
@@ -23,11 +24,18 @@
 
 namespace vorlith::runner {
 
+// What the listener shows on standard error, and what it keeps.
+struct ListenerOptions {
+  bool progress = true;       // the progress line (shown only on a terminal)
+  bool show_reports = true;   // the report lines; every other line passes always
+  bool keep_reports = false;  // the report lines, for reports()
+};
+
 class DebugChannelListener {
  public:
-  // `progress` asks for the progress line (shown only on a terminal). The
-  // report lines are counted into `tally`, which must outlive the listener.
-  DebugChannelListener(bool progress, insight::ReportTally& tally);
+  // The report lines are counted into `tally`, which must outlive the
+  // listener.
+  DebugChannelListener(const ListenerOptions& options, insight::ReportTally& tally);
   ~DebugChannelListener();
   DebugChannelListener(const DebugChannelListener&) = delete;
   DebugChannelListener& operator=(const DebugChannelListener&) = delete;
@@ -49,6 +57,9 @@ class DebugChannelListener {
   // Restores standard error and waits for the last bytes: the tally is
   // complete. Afterwards Say writes straight to standard error.
   void Finish();
+  // The report lines heard, as they were sent, when kept: complete after
+  // Finish.
+  const std::string& reports() const { return reports_; }
 
  private:
   // Takes bytes from the channel, on any thread: whole lines are counted
@@ -65,6 +76,9 @@ class DebugChannelListener {
 
   int real_stderr_ = -1;
   bool progress_shown_ = false;  // asked for, and standard error is a terminal
+  bool show_reports_;
+  bool keep_reports_;
+  std::string reports_;  // guarded by terminal_ while listening
   std::mutex terminal_;
   // Whether the progress line stands on the terminal now; it is drawn from
   // the frames done at the moment of drawing.

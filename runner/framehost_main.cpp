@@ -91,7 +91,10 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
   // lines it hears are kept in the stats.
   stats.ivtc.interlaced =
       line.ivtc_frame_rate ? insight::InterlacedRate::kFrame : insight::InterlacedRate::kField;
-  DebugChannelListener listener(!line.quiet, stats.tally);
+  DebugChannelListener listener({.progress = !line.quiet,
+                                 .show_reports = !line.quiet,
+                                 .keep_reports = !output_names.reports.empty()},
+                                stats.tally);
   // What ends the run if a y4m file is cut short under its frames' views
   // (platform/file_view.h).
   platform::SetViewFaultLine(
@@ -119,7 +122,7 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
     RefuseUnkeptTime(output_names.frames == "-" ? "stdout" : output_names.frames,
                      chain.source->stream());
   }
-  outputs.WriteStats(stats);
+  outputs.WriteStats(stats, listener.reports());
   // A stop while they were written leaves every output as it was too.
   if (const int signal = platform::StopRequested()) {
     return Interrupted(signal, input_name, frames, stats, line.quiet);

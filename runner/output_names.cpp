@@ -48,10 +48,11 @@ struct NamedFile {
 
 OutputNames NameOutputs(const CommandLine& line, int input_fd) {
   StatsFiles stats = StatsFilesFor(line.stats);
-  OutputNames names{line.output, std::move(stats.csv), std::move(stats.json), line.plot, line.ivtc};
+  OutputNames names{line.output, std::move(stats.csv), std::move(stats.json), line.plot,
+                    line.ivtc,   line.reports};
   std::vector<NamedFile> files;
-  for (const std::string* file :
-       {&names.frames, &names.stats_csv, &names.stats_json, &names.plot, &names.ivtc}) {
+  for (const std::string* file : {&names.frames, &names.stats_csv, &names.stats_json, &names.plot,
+                                  &names.ivtc, &names.reports}) {
     if (file->empty() || *file == "-") continue;
     // Writing over the clip being read would destroy it, by whatever name.
     if (platform::IsSameFile(*file, input_fd)) {

@@ -16,6 +16,7 @@ struct OutputNames {
   std::string stats_json;  // --stats FILE: FILE.json, or "-"
   std::string plot;        // --plot
   std::string ivtc;        // --ivtc
+  std::string reports;     // --reports
 };
 
 // Throws RunError for an output that is the file open on `input_fd`, and

@@ -95,9 +95,10 @@ RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool st
   }
   if (!names.plot.empty()) plot_.emplace(names.plot, stdout_was_closed, "the plot");
   if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc, stdout_was_closed, "the ivtc script");
+  if (!names.reports.empty()) reports_.emplace(names.reports, stdout_was_closed, "the reports");
 }
 
-void RunOutputs::WriteStats(const insight::RunStats& stats) {
+void RunOutputs::WriteStats(const insight::RunStats& stats, std::string_view report_lines) {
   if (stats_csv_) {
     stats_csv_->WriteText(DisplayName(names_.stats_csv),
                           [&](std::ostream& out) { WriteStatsCsv(out, stats); });
@@ -114,10 +115,15 @@ void RunOutputs::WriteStats(const insight::RunStats& stats) {
     ivtc_->WriteText(DisplayName(names_.ivtc),
                      [&](std::ostream& out) { WriteIvtcScript(out, stats.segments, stats.ivtc); });
   }
+  if (reports_) {
+    reports_->WriteText(DisplayName(names_.reports),
+                        [&](std::ostream& out) { out << report_lines; });
+  }
 }
 
 void RunOutputs::Commit() {
-  for (std::optional<Output>* output : {&frames_, &stats_csv_, &stats_json_, &plot_, &ivtc_}) {
+  for (std::optional<Output>* output :
+       {&frames_, &stats_csv_, &stats_json_, &plot_, &ivtc_, &reports_}) {
     if (*output) (*output)->Commit();
   }
 }

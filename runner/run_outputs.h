@@ -1,14 +1,16 @@
 // The outputs of a run, made before any frame is asked for, so that one
 // that cannot be made stops the run before any work is done: the frames
-// (-o), the stats (--stats), the plot (--plot) and the ffmpeg script that
-// undoes the cadence (--ivtc). Each file takes the place
-// of any file of its name only once the whole run has succeeded.
+// (-o), the stats (--stats), the plot (--plot), the ffmpeg script that
+// undoes the cadence (--ivtc) and the report lines (--reports). Each file
+// takes the place of any file of its name only once the whole run has
+// succeeded.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "clip_chain.h"
 #include "output_names.h"
@@ -45,9 +47,9 @@ class RunOutputs {
 
   // The writer of the frames, or null without -o.
   media::Y4mWriter* frames_writer() { return writer_ ? &*writer_ : nullptr; }
-  bool any() const { return frames_ || stats_csv_ || stats_json_ || plot_ || ivtc_; }
-  // Writes the stats, the plot and the script.
-  void WriteStats(const insight::RunStats& stats);
+  bool any() const { return frames_ || stats_csv_ || stats_json_ || plot_ || ivtc_ || reports_; }
+  // Writes the stats, the plot, the script and the `report_lines`.
+  void WriteStats(const insight::RunStats& stats, std::string_view report_lines);
   // Puts every output in place.
   void Commit();
 
@@ -55,7 +57,7 @@ class RunOutputs {
   OutputNames names_;
   std::optional<Output> frames_;
   std::optional<media::Y4mWriter> writer_;
-  std::optional<Output> stats_csv_, stats_json_, plot_, ivtc_;
+  std::optional<Output> stats_csv_, stats_json_, plot_, ivtc_, reports_;
 };
 
 }  // namespace vorlith::runner

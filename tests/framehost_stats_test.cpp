@@ -1,4 +1,4 @@
-// framehost's --stats, --plot and --ivtc: where the files go, standard
+// framehost's --stats, --plot, --ivtc and --reports: where the files go, standard
 // output, that a run writes no file it was not asked for, that two names of
 // one file are refused, and that a failed run leaves earlier ones as they
 // were.
@@ -119,13 +119,16 @@ TEST_F(Framehost, RefusesOutputsThatWouldCollide) {
     std::string message;
   } cases[] = {
       {{"-o", "-", "--stats", "-"},
-       "only one of -o, --stats, --plot and --ivtc can write to standard output (-)"},
+       "only one of -o, --stats, --plot, --ivtc and --reports can write to standard output (-)"},
       {{"-o", Path("x.json"), "--stats", Path("x")}, Path("x.json") + " is named for two outputs"},
       {{"--ivtc", Path("x.csv"), "--stats", Path("x")},
        Path("x.csv") + " is named for two outputs"},
       {{"--ivtc", clip}, clip + ": is the input; refusing to write over it"},
       {{"--stats", clip.substr(0, clip.size() - 4) + ".json", "--plot", clip},
        clip + ": is the input; refusing to write over it"},
+      {{"--reports", clip}, clip + ": is the input; refusing to write over it"},
+      {{"--reports=" + Path("x.csv"), "--stats", Path("x")},
+       Path("x.csv") + " is named for two outputs"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{clip};
@@ -190,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         AskedCase{
             "plot_to_stdout_with_stats", "--plot - --stats s.json >/dev/null", {"s.csv", "s.json"}},
         AskedCase{"ivtc", "--ivtc fix.txt --ivtc-rate frame", {"fix.txt"}},
-        AskedCase{"ivtc_to_stdout_with_plot", "--ivtc - --plot p.svg >/dev/null", {"p.svg"}}),
+        AskedCase{"ivtc_to_stdout_with_plot", "--ivtc - --plot p.svg >/dev/null", {"p.svg"}},
+        AskedCase{"reports", "--reports=r.txt", {"r.txt"}},
+        AskedCase{"reports_to_stdout_with_stats",
+                  "--reports - --stats=s >/dev/null",
+                  {"s.csv", "s.json"}}),
     [](const ::testing::TestParamInfo<AskedCase>& info) { return info.param.name; });
 
 // A run that writes nothing needs no right to write where it runs. Root may

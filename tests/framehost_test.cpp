@@ -87,9 +87,42 @@ TEST_F(Framehost, ReadsStandardInputAndWritesStandardOutput) {
   const ProcessResult piped = Framehost_({"--quiet", "-", "show=true", "-o", "-"}, clip);
   ASSERT_EQ(piped.exit_status, 0) << piped.err;
   EXPECT_EQ(piped.out, ReadFile(Path("a.y4m")));
-  // --quiet leaves only the report lines.
-  EXPECT_EQ(piped.err, to_file.err);
-  EXPECT_EQ(Lines(piped.err).size(), 4u);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(to_file.err, "");
+}
+
+// --quiet hides the report lines with the rest, but not an error;
+// --reports writes them as the plugin sent them, only once the run has
+// succeeded, whether the run is quiet or not.
+TEST_F(Framehost, QuietHidesTheReportLinesWhichReportsWrites) {
+  const std::string clip = ExampleClip(10);
+  const ProcessResult shown = Framehost_({clip, "--reports", Path("shown.txt")});
+  ASSERT_EQ(shown.exit_status, 0) << shown.err;
+  const std::string report_lines =
+      "\r2 frame=2 --- Blocks=444\n\r3 frame=3 --- Blocks=444\n"
+      "\r2 frame=7 --- Blocks=444\n\r3 frame=8 --- Blocks=444\n";
+  EXPECT_EQ(shown.err.substr(0, report_lines.size()), report_lines);
+  EXPECT_EQ(ReadFile(Path("shown.txt")), report_lines);
+
+  const ProcessResult quiet = Framehost_({"--quiet", clip, "--reports=" + Path("quiet.txt")});
+  ASSERT_EQ(quiet.exit_status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(ReadFile(Path("quiet.txt")), report_lines);
+  const ProcessResult to_stdout = Framehost_({"--quiet", clip, "--reports", "-"});
+  EXPECT_EQ(to_stdout.err, "");
+  EXPECT_EQ(to_stdout.out, report_lines);
+
+  // Frames 0 and 1 are reported before frame 2 is found cut short.
+  const std::string bytes = ReadFile(ExampleClip(3));
+  WriteFile(Path("cut.y4m"), bytes.substr(0, bytes.size() - 1000));
+  const ProcessResult failed =
+      Framehost_({"--quiet", Path("cut.y4m"), "th=-1", "--reports", Path("cut.txt")});
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_EQ(failed.err, "framehost: " + Path("cut.y4m") +
+                            ": frame 2 (counting from 0) is truncated: 1000 of its 518400 bytes "
+                            "are missing\n");
+  EXPECT_EQ(DirectoryNames(),
+            (std::vector<std::string>{"cut.y4m", "example.y4m", "quiet.txt", "shown.txt"}));
 }
 
 // The frames before the fault are analysed, but a clip with a piece missing

@@ -64,7 +64,18 @@ TEST(CommandLine, RefusesWordsThatWouldBeTakenForSomethingElse) {
       {{"clip.y4m", "--ivtc", "a.txt", "--ivtc", "b.txt"}, "--ivtc given twice"},
       {{"clip.y4m", "--ivtc-rate", "fields"}, "--ivtc-rate needs field or frame, not fields"},
       {{"clip.y4m", "--plot", "-", "--ivtc", "-"},
-       "only one of -o, --stats, --plot and --ivtc can write to standard output (-)"},
+       "only one of -o, --stats, --plot, --ivtc and --reports can write to standard output (-)"},
+      {{"clip.y4m", "--reports=-", "-o-"},
+       "only one of -o, --stats, --plot, --ivtc and --reports can write to standard output (-)"},
+      {{"clip.y4m", "--reports", "a.txt", "--reports=b.txt"}, "--reports given twice"},
+      // A value joined to an option that takes none is not dropped.
+      {{"clip.y4m", "--quiet=no"}, "--quiet takes no value, not --quiet=no"},
+      {{"clip.y4m", "--no-evidence="}, "--no-evidence takes no value, not --no-evidence="},
+      {{"--help=1"}, "--help takes no value, not --help=1"},
+      {{"clip.y4m", "--stats="}, "--stats needs a file name or -, not an empty word"},
+      {{"clip.y4m", "--stream=-1"}, "--stream needs a stream index such as 0, not -1"},
+      {{"clip.y4m", "--frobnicate=1"}, "unknown option --frobnicate=1"},
+      {{"clip.y4m", "--=1"}, "unknown option --=1"},
   };
   for (const auto& c : cases) {
     try {
@@ -77,6 +88,41 @@ TEST(CommandLine, RefusesWordsThatWouldBeTakenForSomethingElse) {
   // A path is an input, whatever it holds.
   EXPECT_EQ(runner::ParseCommandLine({"./th=40.y4m"}).input, "./th=40.y4m");
   EXPECT_TRUE(runner::ParseCommandLine({"--version"}).version);
+}
+
+// GNU's forms: --option=VALUE for every option that takes a value, and
+// -oFILE; the value is the rest of the word, '=' and all.
+TEST(CommandLine, TakesValuesJoinedToTheirOptions) {
+  using runner::CommandLine;
+  const struct {
+    std::string word;
+    std::string CommandLine::*field;
+    std::string value;
+  } cases[] = {
+      {"--stats=run/a=b", &CommandLine::stats, "run/a=b"},
+      {"--plot=-", &CommandLine::plot, "-"},
+      {"--ivtc==fix.txt", &CommandLine::ivtc, "=fix.txt"},
+      {"--reports=r.txt", &CommandLine::reports, "r.txt"},
+      {"--plugin=./p.so", &CommandLine::plugin, "./p.so"},
+      {"--function=Other", &CommandLine::function, "Other"},
+      {"-oout.y4m", &CommandLine::output, "out.y4m"},
+      {"-o-", &CommandLine::output, "-"},
+      {"-o=x", &CommandLine::output, "=x"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = runner::ParseCommandLine({"clip.y4m", c.word, "th=1"});
+    EXPECT_EQ(line.*c.field, c.value) << c.word;
+    EXPECT_EQ(line.input, "clip.y4m") << c.word;
+    EXPECT_EQ(line.arguments.size(), 1u) << c.word;
+  }
+  const CommandLine line = runner::ParseCommandLine(
+      {"--ivtc-rate=frame", "--cpu-flags=0x8", "--stream=2", "clip.y4m", "--reports", "--quiet"});
+  EXPECT_TRUE(line.ivtc_frame_rate);
+  EXPECT_EQ(line.cpu_flags, 0x8);
+  EXPECT_EQ(line.stream_index, 2);
+  // A separate value is the next word, whatever it looks like.
+  EXPECT_EQ(line.reports, "--quiet");
+  EXPECT_FALSE(line.quiet);
 }
 
 struct TypingCase {

@@ -112,6 +112,39 @@ TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   EXPECT_NE(Svg(ordered).find(">interlaced</text>"), std::string::npos);
 }
 
+// Whatever a file is named, the plot is XML that a parser reads, and the
+// title it reads holds the name, with U+FFFD for what XML cannot hold.
+TEST(SvgPlot, IsValidXmlForAnyName) {
+  if (RunProcess({"/bin/sh", "-c", "command -v xmllint"}).exit_status != 0) {
+    GTEST_SKIP() << "xmllint is not installed (Debian: libxml2-utils)";
+  }
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    const char* what;
+    std::string name, title;
+  } cases[] = {
+      {"U+FFFF", "\xEF\xBF\xBF", r},
+      {"U+FFFE", "\xEF\xBF\xBE", r},
+      {"C0 controls", std::string("\x01\x1F\x00", 3), r + r + r},
+      {"carriage return, tab and line feed", "\r\t\n", "\r\t\n"},
+      {"the last code points XML allows", "\xEF\xBF\xBD\xF4\x8F\xBF\xBF", r + "\xF4\x8F\xBF\xBF"},
+      {"a noncharacter XML allows", "\xEF\xB7\x90", "\xEF\xB7\x90"},
+      {"markup", "]]><!--&", "]]><!--&"},
+      {"not UTF-8", "\xFF\xED\xA0\x80", r + r + r + r},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunStats stats = JoinedRun();
+    stats.input = "clip " + c.name + ".y4m";
+    const ProcessResult parsed =
+        RunProcess({"/bin/sh", "-c", "exec xmllint --xpath 'string(//*[@font-weight=\"bold\"])' -"},
+                   Svg(stats));
+    EXPECT_EQ(parsed.exit_status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "Combed blocks per reported frame: clip " + c.title +
+                              ".y4m (60 frames, 36 reported)\n");
+  }
+}
+
 // The motion of each measured frame under the counts, broken where a frame
 // was not measured, over the segments' bands, still stretches among them.
 TEST(SvgPlot, ShowsTheMotionAndTheStillStretches) {

@@ -3,10 +3,13 @@
 // stream begins in the file; writing into one changes the process's copy
 // alone; a frame cut short is read and named; and a file cut short under a
 // view ends the process with its line instead of a crash, whether the
-// frame is read or written out.
+// frame is read or written out, while a bus error elsewhere is left to end
+// it as it would.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +141,29 @@ TEST(FileViews, AFrameCutShortIsReadAndNamed) {
   }
 }
 
+// The bus-error handler knows the windows by their slots, of which there
+// are 64: a view that finds none free is not taken, and its bytes are read
+// instead, until a window is let go.
+TEST(FileViews, TakesNoViewWhileEveryWindowIsHeld) {
+  TempFile file;
+  constexpr off_t kApart = off_t{26} << 20;         // past a window's 24 MiB
+  ASSERT_EQ(ftruncate(file.fd(), 66 * kApart), 0);  // sparse: no bytes written
+  platform::FileViews views(file.fd());
+  const auto take_at = [&](int i) {
+    EXPECT_EQ(lseek(file.fd(), i * kApart, SEEK_SET), i * kApart);
+    return views.Take(0, 4096);
+  };
+  std::vector<platform::FileView> held;
+  for (int i = 0; i < 64; ++i) {
+    held.push_back(take_at(i));
+    ASSERT_TRUE(held.back()) << i;
+  }
+  EXPECT_FALSE(take_at(64));
+  EXPECT_EQ(lseek(file.fd(), 0, SEEK_CUR), 64 * kApart);
+  held.erase(held.begin());
+  EXPECT_TRUE(take_at(65));
+}
+
 // Ways to touch a frame whose file was cut short under it: reading its
 // samples, which faults, and writing them out, which fails.
 struct CutShortCase {
@@ -148,6 +174,22 @@ struct CutShortCase {
 void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.name; }
 
 class FileCutShortDeathTest : public ::testing::TestWithParam<CutShortCase> {};
+
+// The file under a view cut short, and the view touched: what ends the
+// process is the fault's.
+[[noreturn]] void TouchAViewCutShort(const TempFile& input, void (*touch)(const VideoFrame& gone)) {
+  Y4mReader reader(input.fd(), "in.y4m", {}, HostFrames::kFileViews);
+  host::FramePool frames;
+  const PVideoFrame frame = reader.ReadHostFrame(frames, nullptr);
+  if (!frame || ftruncate(input.fd(), 0) != 0) std::_Exit(3);
+  touch(*frame.get());
+  std::_Exit(4);
+}
+
+void ReadSamples(const VideoFrame& gone) {
+  const volatile std::uint8_t* const chroma = gone.GetReadPtr(PLANAR_V);
+  std::_Exit(*chroma == 0 ? 5 : 6);
+}
 
 // The unfinished files go too, as with a second stop, so that no
 // temporary file of an output is left behind.
@@ -161,12 +203,7 @@ TEST_P(FileCutShortDeathTest, EndsTheProcessWithItsLine) {
         platform::SetViewFaultLine("in.y4m: cut short\n", platform::kStandardError);
         platform::UnfinishedFile unfinished;
         unfinished.Register(part);
-        Y4mReader reader(input.fd(), "in.y4m", {}, HostFrames::kFileViews);
-        host::FramePool frames;
-        const PVideoFrame frame = reader.ReadHostFrame(frames, nullptr);
-        if (!frame || ftruncate(input.fd(), 0) != 0) std::_Exit(3);
-        GetParam().touch(*frame.get());
-        std::_Exit(4);
+        TouchAViewCutShort(input, GetParam().touch);
       },
       ::testing::ExitedWithCode(1), "^in.y4m: cut short\n$");
   EXPECT_FALSE(std::filesystem::exists(part));
@@ -175,11 +212,7 @@ TEST_P(FileCutShortDeathTest, EndsTheProcessWithItsLine) {
 INSTANTIATE_TEST_SUITE_P(
     Touches, FileCutShortDeathTest,
     ::testing::Values(
-        CutShortCase{"read",
-                     [](const VideoFrame& gone) {
-                       const volatile std::uint8_t* const chroma = gone.GetReadPtr(PLANAR_V);
-                       std::_Exit(*chroma == 0 ? 5 : 6);
-                     }},
+        CutShortCase{"read", ReadSamples},
         CutShortCase{
             "written out",
             [](const VideoFrame& gone) {
@@ -190,6 +223,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(info.param.name) == "read" ? "Read" : "WrittenOut";
     });
+
+// A line too long for the room kept for it loses its end, not its newline.
+TEST(FileViewFaultDeathTest, ALongLineEndsWithItsNewline) {
+  const TestStream stream = MakeTestStream(kLargeFrames, {""});
+  TempFile input(stream.bytes);
+  EXPECT_EXIT(
+      {
+        platform::SetViewFaultLine(std::string(10000, 'a') + " cut short\n",
+                                   platform::kStandardError);
+        TouchAViewCutShort(input, ReadSamples);
+      },
+      ::testing::ExitedWithCode(1), "^a+\n$");
+}
+
+// A bus error outside the views, while one is held, is no file cut short:
+// the process dies of it as it would without views.
+TEST(FileViewFaultDeathTest, ABusErrorElsewhereEndsTheProcessAsItWould) {
+  const TestStream stream = MakeTestStream(kLargeFrames, {""});
+  TempFile input(stream.bytes);
+  TempFile other(std::string(8192, 'x'));
+  EXPECT_EXIT(
+      {
+        platform::SetViewFaultLine("in.y4m: cut short\n", platform::kStandardError);
+        Y4mReader reader(input.fd(), "in.y4m", {}, HostFrames::kFileViews);
+        host::FramePool frames;
+        const PVideoFrame frame = reader.ReadHostFrame(frames, nullptr);
+        void* const mapped = mmap(nullptr, 8192, PROT_READ, MAP_SHARED, other.fd(), 0);
+        if (!frame || mapped == MAP_FAILED || ftruncate(other.fd(), 0) != 0) std::_Exit(3);
+        const volatile std::uint8_t* const gone = static_cast<std::uint8_t*>(mapped);
+        std::_Exit(*gone == 0 ? 5 : 6);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
+}
 
 }  // namespace
 }  // namespace vorlith::testing
