@@ -22,23 +22,7 @@ int CreateStreamForWriting(const std::string& path) {
                _S_IREAD | _S_IWRITE);
 }
 
-// The C runtime's stat tells no file's identity on Windows (st_ino is
-// always 0), so the volume and the file index of the two are compared.
-bool IsSameFile(const std::string& path, int fd) {
-  const HANDLE named =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION named_info{}, open_info{};
-  const bool same =
-      GetFileInformationByHandle(named, &named_info) &&
-      GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &open_info) &&
-      named_info.dwVolumeSerialNumber == open_info.dwVolumeSerialNumber &&
-      named_info.nFileIndexHigh == open_info.nFileIndexHigh &&
-      named_info.nFileIndexLow == open_info.nFileIndexLow;
-  CloseHandle(named);
-  return same;
-}
+std::optional<int> DescriptorNamedBy(const std::string&) { return std::nullopt; }
 
 namespace {
 
@@ -50,6 +34,13 @@ namespace {
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// Names in the device namespace, \\.\pipe\NAME among them, which the C
+// runtime's stat does not find.
+bool IsDeviceName(const std::string& path) {
+  return path.size() > 4 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') &&
+         path[2] == '.' && (path[3] == '\\' || path[3] == '/');
 }
 
 // A new file for writing, or -1 with errno set (EEXIST when the name is
@@ -93,9 +84,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   struct _stat64 file {};
   const bool exists = _stat64(path.c_str(), &file) == 0;
   if (exists && (file.st_mode & _S_IFDIR)) throw std::runtime_error(path + ": is a directory");
-  // NUL, CON and the like cannot be renamed over: they are written in place.
-  if (exists && !(file.st_mode & _S_IFREG)) {
-    fd_ = _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  // NUL, CON, a pipe and the like cannot be renamed over: they are written
+  // straight through.
+  if ((exists && !(file.st_mode & _S_IFREG)) || IsDeviceName(path)) {
+    fd_ = OpenInPlace();
     if (fd_ < 0) Fail(path, "cannot open for writing", LastSystemError());
     return;
   }
@@ -115,7 +107,11 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-void OutputFile::Commit() {
+int OutputFile::OpenInPlace() const {
+  return _open(path_.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void OutputFile::Finish() {
   SystemError error;
   if (!temporary_.empty() && _commit(fd_) != 0) error = LastSystemError();
   if (_close(fd_) != 0 && error.number == 0) error = LastSystemError();
@@ -124,7 +120,11 @@ void OutputFile::Commit() {
     Abandon();
     Fail(path_, "write failed", error);
   }
+}
+
+void OutputFile::Place() {
   if (temporary_.empty()) return;
+  // Written through: the new name is on the disk when the call returns.
   if (!MoveFileExA(temporary_.c_str(), target_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD reason = GetLastError();
@@ -135,6 +135,9 @@ void OutputFile::Commit() {
   unfinished_.Withdraw();
   temporary_.clear();
 }
+
+// Place wrote the new name through to the disk already.
+void OutputFile::MakePlaceDurable() {}
 
 void OutputFile::Abandon() {
   if (fd_ >= 0) _close(fd_);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <streambuf>
+#include <vector>
 
 #include "descriptor_io.h"
 #include "run_error.h"
@@ -48,16 +49,10 @@ class DescriptorBuffer : public std::streambuf {
   std::optional<platform::SystemError> error_;
 };
 
-std::string DisplayName(const std::string& name) { return name == "-" ? "stdout" : name; }
-
 }  // namespace
 
-Output::Output(const std::string& path, bool stdout_was_closed, const std::string& what) {
-  if (path == "-") {
-    if (stdout_was_closed) throw RunError("stdout: is closed; nowhere to write " + what);
-    return;
-  }
-  file_.emplace(path);
+Output::Output(const std::string& path) {
+  if (path != "-") file_.emplace(path);
 }
 
 int Output::fd() const { return file_ ? file_->fd() : platform::kStandardOutput; }
@@ -73,11 +68,9 @@ void Output::WriteText(const std::string& name,
   }
 }
 
-void Output::Commit() {
-  if (file_) file_->Commit();
-}
+platform::OutputFile* Output::file() { return file_ ? &*file_ : nullptr; }
 
-RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool stdout_was_closed)
+RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain)
     : names_(names) {
   if (!names.frames.empty()) {
     const VideoInfo& in = chain.source->GetVideoInfo();
@@ -86,15 +79,13 @@ RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool st
       throw RunError(DisplayName(names.frames) + ": " + chain.function->name +
                      " returns frames of another format than the input's; cannot write them");
     }
-    frames_.emplace(names.frames, stdout_was_closed, "the frames");
+    frames_.emplace(names.frames);
     writer_.emplace(frames_->fd(), DisplayName(names.frames), chain.source->stream().y4m_header());
   }
-  if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv, stdout_was_closed, "the stats");
-  if (!names.stats_json.empty()) {
-    stats_json_.emplace(names.stats_json, stdout_was_closed, "the stats");
-  }
-  if (!names.plot.empty()) plot_.emplace(names.plot, stdout_was_closed, "the plot");
-  if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc, stdout_was_closed, "the ivtc script");
+  if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv);
+  if (!names.stats_json.empty()) stats_json_.emplace(names.stats_json);
+  if (!names.plot.empty()) plot_.emplace(names.plot);
+  if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc);
 }
 
 void RunOutputs::WriteStats(const insight::RunStats& stats) {
@@ -116,10 +107,18 @@ void RunOutputs::WriteStats(const insight::RunStats& stats) {
   }
 }
 
-void RunOutputs::Commit() {
+std::vector<platform::OutputFile*> RunOutputs::Files() {
+  std::vector<platform::OutputFile*> files;
   for (std::optional<Output>* output : {&frames_, &stats_csv_, &stats_json_, &plot_, &ivtc_}) {
-    if (*output) (*output)->Commit();
+    if (*output && (*output)->file() != nullptr) files.push_back((*output)->file());
   }
+  return files;
 }
+
+void RunOutputs::Finish() {
+  for (platform::OutputFile* file : Files()) file->Finish();
+}
+
+bool RunOutputs::PutInPlace() { return platform::PutInPlaceTogether(Files()); }
 
 }  // namespace vorlith::runner
