@@ -280,15 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
             std::string("mkfifo stalled || exit 1\n"
                         "(head -c 1000 example.y4m; exec sleep 60) >stalled 2>/dev/null & "
                         "feeder=$!\n"
-                        "LD_PRELOAD=\"") +
-                SECOND_STOP_ON_UNLINK_PATH +
+                        "VORLITH_STOP_AT='before unlink 1' LD_PRELOAD=\"") +
+                STOP_AT_A_CALL_PATH +
                 "\" ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" \"$FRAMEHOST\" "
                 "stalled -o out.y4m --stats s --plot p.svg 2>err & framehost=$!\n" +
                 UntilTemporaryFiles(4) +
                 "kill -INT $framehost; wait $framehost; status=$?\n"
                 "kill $feeder; rm stalled; cat err >&2; exit $status",
             "interrupted after 0 frames, 0 reported (by cycle position 0:0 1:0 2:0 3:0 4:0)\n"
-            "second stop\n",
+            "stop at unlink\n",
             {"err", "example.y4m", "out.y4m"}}),
     [](const ::testing::TestParamInfo<SecondStopCase>& info) { return info.param.name; });
 
