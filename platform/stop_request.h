@@ -7,7 +7,8 @@
 // program then ends as it sees fit, removing its unfinished files. A second
 // request ends the process at once with 128 + the signal's number, after
 // removing the files still registered as unfinished (unfinished_files.h),
-// so that a write that a stalled reader holds cannot hold the program. The
+// so that a write that a stalled reader holds cannot hold the program.
+// Past the point of no return (PassPointOfNoReturn) no request counts. The
 // signals that a failed write raises (SIGPIPE, SIGXFSZ) are ignored, so
 // that the write fails with a message instead of killing the process.
 #pragma once

@@ -39,8 +39,9 @@ std::string DirectoryOf(const std::string& path) {
 // Names in the device namespace, \\.\pipe\NAME among them, which the C
 // runtime's stat does not find.
 bool IsDeviceName(const std::string& path) {
-  return path.size() > 4 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') &&
-         path[2] == '.' && (path[3] == '\\' || path[3] == '/');
+  return path.size() > 4 && (path[0] == '\\' || path[0] == '/') &&
+         (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
+         (path[3] == '\\' || path[3] == '/');
 }
 
 // A new file for writing, or -1 with errno set (EEXIST when the name is

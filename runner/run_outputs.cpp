@@ -70,8 +70,7 @@ void Output::WriteText(const std::string& name,
 
 platform::OutputFile* Output::file() { return file_ ? &*file_ : nullptr; }
 
-RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain)
-    : names_(names) {
+RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain) : names_(names) {
   if (!names.frames.empty()) {
     const VideoInfo& in = chain.source->GetVideoInfo();
     const VideoInfo& out = chain.result->GetVideoInfo();

@@ -323,7 +323,6 @@ TEST_F(Framehost, AStopWhileAWriteWaitsLetsItFinishAndKeepsTheOutputs) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"clip.y4m", "err", "out.y4m"}));
 }
 
-
 struct PlacingStopCase {
   const char* name;
   std::string stop_at;  // VORLITH_STOP_AT: when, which call, how many SIGINTs
@@ -345,10 +344,11 @@ TEST_P(StopWhileOutputsArePlaced, ReplacesAllOrNone) {
   const std::string clip = ExampleClip(10);
   const std::vector<std::string> outputs{"out.y4m", "s.csv", "s.json", "p.svg", "fix.txt"};
   for (const std::string& output : outputs) WriteFile(Path(output), kPrecious);
-  const ProcessResult run = Shell(
-      "cd \"$DIR\" && VORLITH_STOP_AT='" + c.stop_at + "' LD_PRELOAD=\"" STOP_AT_A_CALL_PATH
-      "\" ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" exec \"$FRAMEHOST\" "
-      "example.y4m -o out.y4m --stats s --plot p.svg --ivtc fix.txt");
+  const ProcessResult run =
+      Shell("cd \"$DIR\" && VORLITH_STOP_AT='" + c.stop_at +
+            "' LD_PRELOAD=\"" STOP_AT_A_CALL_PATH
+            "\" ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" exec \"$FRAMEHOST\" "
+            "example.y4m -o out.y4m --stats s --plot p.svg --ivtc fix.txt");
   EXPECT_EQ(run.exit_status, c.status) << run.err;
   EXPECT_NE(run.err.find("stop at "), std::string::npos) << "the moment never came: " << run.err;
   for (const std::string& output : outputs) {
@@ -366,13 +366,11 @@ TEST_P(StopWhileOutputsArePlaced, ReplacesAllOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StopWhileOutputsArePlaced,
-    ::testing::Values(PlacingStopCase{"as_the_first_is_put_on_the_disk", "before fsync 1", 130,
-                                      false},
-                      PlacingStopCase{"twice_as_the_first_is_put_on_the_disk", "before fsync 2",
-                                      130, false},
-                      PlacingStopCase{"once_the_first_is_renamed", "after rename 1", 0, true},
-                      PlacingStopCase{"twice_once_the_first_is_renamed", "after rename 2", 0,
-                                      true}),
+    ::testing::Values(
+        PlacingStopCase{"as_the_first_is_put_on_the_disk", "before fsync 1", 130, false},
+        PlacingStopCase{"twice_as_the_first_is_put_on_the_disk", "before fsync 2", 130, false},
+        PlacingStopCase{"once_the_first_is_renamed", "after rename 1", 0, true},
+        PlacingStopCase{"twice_once_the_first_is_renamed", "after rename 2", 0, true}),
     [](const ::testing::TestParamInfo<PlacingStopCase>& info) { return info.param.name; });
 
 }  // namespace
