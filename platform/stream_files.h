@@ -81,7 +81,8 @@ class OutputFile {
   void MakePlaceDurable();
 
  private:
-  // Opens the file to write straight through; -1 with errno set.
+  // Opens the file to write straight through; -1 when it cannot (with
+  // errno set on POSIX; on Windows also for a file on a disk).
   int OpenInPlace() const;
   // Closes the descriptor and removes the temporary file, if any.
   void Abandon();

@@ -36,14 +36,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-// Names in the device namespace, \\.\pipe\NAME among them, which the C
-// runtime's stat does not find.
-bool IsDeviceName(const std::string& path) {
-  return path.size() > 4 && (path[0] == '\\' || path[0] == '/') &&
-         (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
-         (path[3] == '\\' || path[3] == '/');
-}
-
 // A new file for writing, or -1 with errno set (EEXIST when the name is
 // taken). Unlike _open's, the file may be removed while it is open: a
 // second request to stop removes it from another thread while the run
@@ -83,15 +75,11 @@ ClosedStandardStreams OpenClosedStandardStreams() {
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   struct _stat64 file {};
-  const bool exists = _stat64(path.c_str(), &file) == 0;
-  if (exists && (file.st_mode & _S_IFDIR)) throw std::runtime_error(path + ": is a directory");
-  // NUL, CON, a pipe and the like cannot be renamed over: they are written
-  // straight through.
-  if ((exists && !(file.st_mode & _S_IFREG)) || IsDeviceName(path)) {
-    fd_ = OpenInPlace();
-    if (fd_ < 0) Fail(path, "cannot open for writing", LastSystemError());
-    return;
+  if (_stat64(path.c_str(), &file) == 0 && (file.st_mode & _S_IFDIR)) {
+    throw std::runtime_error(path + ": is a directory");
   }
+  fd_ = OpenInPlace();
+  if (fd_ >= 0) return;
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = TemporaryNameFor(target_);
     unfinished_.Register(temporary_);
@@ -108,8 +96,22 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
+// NUL, CON, a pipe and the like cannot be renamed over: they are written
+// straight through. The C runtime's stat cannot tell them (under wine it
+// does not find NUL), so the name is opened and what it leads to is asked.
+// -1 for a file on a disk, or a name that cannot be opened so: the
+// temporary file's making says what is wrong, if anything.
 int OutputFile::OpenInPlace() const {
-  return _open(path_.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  const HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
 }
 
 void OutputFile::Finish() {
