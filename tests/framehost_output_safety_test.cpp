@@ -44,6 +44,20 @@ std::string Joined(const std::vector<std::string>& words) {
   return joined;
 }
 
+// Starts framehost with `args` and the descriptors that `actions` give it;
+// its process id, or -1 when it cannot be started.
+pid_t SpawnFramehost(const std::vector<std::string>& args,
+                     const posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> words{FRAMEHOST_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, FRAMEHOST_PATH, &actions, nullptr, argv.data(), environ) != 0) return -1;
+  return child;
+}
+
 constexpr char kPrecious[] = "the user's earlier output\n";
 constexpr char kExample[] = "(the example clip)";
 
@@ -198,15 +212,10 @@ TEST_F(Framehost, ReadsAndWritesOneSocket) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  std::vector<std::string> words{FRAMEHOST_PATH, "--quiet", "-", "-o", "/dev/stdout"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, FRAMEHOST_PATH, &actions, nullptr, argv.data(), environ);
+  const pid_t child = SpawnFramehost({"--quiet", "-", "-o", "/dev/stdout"}, actions);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
-  ASSERT_EQ(spawned, 0);
+  ASSERT_GT(child, 0);
   EXPECT_EQ(write(ends[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   shutdown(ends[0], SHUT_WR);
   std::string received;
@@ -384,17 +393,11 @@ std::string RunOnTerminal(const std::vector<std::string>& args,
   for (const int fd : {terminal, input[0], input[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  std::vector<std::string> words{FRAMEHOST_PATH};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, FRAMEHOST_PATH, &actions, nullptr, argv.data(), environ);
+  const pid_t child = SpawnFramehost(args, actions);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   std::string received;
-  if (spawned == 0) {
+  if (child > 0) {
     std::thread feeder([&] {
       for (const std::string& piece : pieces) {
         if (write(input[1], piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
