@@ -85,6 +85,7 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
              const std::string& input_name, insight::RunStats& stats, int& frames) {
   const int input_fd = OpenInput(line.input);
   const OutputNames output_names = NameOutputs(line, input_fd, closed);
+  RunOutputs outputs(output_names);
 
   // From here on, everything said on standard error passes the listener:
   // the decoder's messages never land on the progress line. The report
@@ -98,7 +99,7 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
       "framehost: " + input_name + ": the file was cut short while it was being read\n",
       listener.standard_error());
   ClipChain chain = BuildClipChain(line, input_fd, input_name, InputOptionsOf(line, listener));
-  RunOutputs outputs(output_names, chain);
+  outputs.StartFrames(chain);
 
   const FrameLoopEnd end = RunFrameLoop(chain, outputs.frames_writer(), listener);
   frames = end.frames;

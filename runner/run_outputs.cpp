@@ -70,21 +70,23 @@ void Output::WriteText(const std::string& name,
 
 platform::OutputFile* Output::file() { return file_ ? &*file_ : nullptr; }
 
-RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain) : names_(names) {
-  if (!names.frames.empty()) {
-    const VideoInfo& in = chain.source->GetVideoInfo();
-    const VideoInfo& out = chain.result->GetVideoInfo();
-    if (out.width != in.width || out.height != in.height || !out.IsYV12()) {
-      throw RunError(DisplayName(names.frames) + ": " + chain.function->name +
-                     " returns frames of another format than the input's; cannot write them");
-    }
-    frames_.emplace(names.frames);
-    writer_.emplace(frames_->fd(), DisplayName(names.frames), chain.source->stream().y4m_header());
-  }
+RunOutputs::RunOutputs(const OutputNames& names) : names_(names) {
+  if (!names.frames.empty()) frames_.emplace(names.frames);
   if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv);
   if (!names.stats_json.empty()) stats_json_.emplace(names.stats_json);
   if (!names.plot.empty()) plot_.emplace(names.plot);
   if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc);
+}
+
+void RunOutputs::StartFrames(const ClipChain& chain) {
+  if (!frames_) return;
+  const VideoInfo& in = chain.source->GetVideoInfo();
+  const VideoInfo& out = chain.result->GetVideoInfo();
+  if (out.width != in.width || out.height != in.height || !out.IsYV12()) {
+    throw RunError(DisplayName(names_.frames) + ": " + chain.function->name +
+                   " returns frames of another format than the input's; cannot write them");
+  }
+  writer_.emplace(frames_->fd(), DisplayName(names_.frames), chain.source->stream().y4m_header());
 }
 
 void RunOutputs::WriteStats(const insight::RunStats& stats) {

@@ -1,5 +1,5 @@
-// The outputs of a run, made before any frame is asked for, so that one
-// that cannot be made stops the run before any work is done: the frames
+// The outputs of a run, made before the input is told, so that one that
+// cannot be made stops the run before any work is done: the frames
 // (-o), the stats (--stats), the plot (--plot) and the ffmpeg script that
 // undoes the cadence (--ivtc). The files take the place of any files of
 // their names only once the whole run has succeeded, all of them at once.
@@ -38,9 +38,14 @@ class Output {
 
 class RunOutputs {
  public:
-  // Throws RunError for frames that cannot be written as y4m, or an output
-  // that cannot be made.
-  RunOutputs(const OutputNames& names, const ClipChain& chain);
+  // Makes every output; throws when one cannot be made. Made before
+  // anything takes the place of standard error, so that /dev/stderr is the
+  // one the program was given.
+  explicit RunOutputs(const OutputNames& names);
+
+  // Checks that the chain's frames can be written as y4m, and writes the
+  // header of the frames (-o). Throws RunError when they cannot be.
+  void StartFrames(const ClipChain& chain);
 
   // The writer of the frames, or null without -o.
   media::Y4mWriter* frames_writer() { return writer_ ? &*writer_ : nullptr; }

@@ -173,8 +173,9 @@ TEST_F(Framehost, RefusesAnOutputThatIsTheInputByAnyName) {
 }
 
 // What cannot be renamed over is written straight through, by whatever name
-// leads to it: a pipe as /dev/stdout, a shell's process substitution, the
-// null device through a descriptor. No temporary file is made.
+// leads to it: a pipe as /dev/stdout or /dev/stderr, a shell's process
+// substitution, the null device through a descriptor. No temporary file is
+// made.
 TEST_F(Framehost, WritesStraightThroughWhatCannotBeRenamedOver) {
   const std::string bytes = ReadFile(ExampleClip(3));
   const struct {
@@ -185,6 +186,10 @@ TEST_F(Framehost, WritesStraightThroughWhatCannotBeRenamedOver) {
       {"pipe", "\"$FRAMEHOST\" --quiet example.y4m -o /dev/stdout | cat >got", true},
       {"process_substitution", "\"$FRAMEHOST\" --quiet example.y4m -o >(cat >got); wait $!", true},
       {"null_device", "\"$FRAMEHOST\" --quiet example.y4m -o /dev/fd/3 3>/dev/null", false},
+      // The one the program was given, not the pipe that its messages pass.
+      {"standard_error",
+       "\"$FRAMEHOST\" --quiet example.y4m th=99999 -o /dev/stderr 2>&1 >/dev/null | cat >got",
+       true},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(Path("got"));
