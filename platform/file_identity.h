@@ -1,6 +1,7 @@
-// What a path leads to, so that two names of one file are told apart from
-// two files however they are spelled ("out.json", "./out.json", a symbolic
-// link, another path to the same directory).
+// What a path or an open descriptor leads to, so that two names of one file
+// are told apart from two files however they are spelled ("out.json",
+// "./out.json", a symbolic link, /dev/stdout, another path to the same
+// directory).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
   std::string name;  // empty for an existing file
+  // Whether writing to the file changes what is read from it: a file on a
+  // disk, a block device, a pipe; not a terminal, a socket or another
+  // character device, which carry each way apart.
+  bool shared_both_ways = true;
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
@@ -24,5 +29,8 @@ struct FileIdentity {
 // The identity of what `path` names; nothing when neither the file nor its
 // directory can be examined (making a file there would fail, and say why).
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The identity of the file open on `fd`; nothing when it cannot be told
+// (on Windows, a console or a pipe).
+std::optional<FileIdentity> IdentityOfOpen(int fd);
 
 }  // namespace vorlith::platform

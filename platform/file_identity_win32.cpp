@@ -1,22 +1,31 @@
 #include <windows.h>
 
+#include <io.h>
+
 #include "file_identity.h"
 
 namespace vorlith::platform {
 namespace {
 
-// The volume and file index of an existing file or directory.
+// The volume and file index of the file open on `handle`; nothing for a
+// console or a pipe, which have none.
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, "",
+                      GetFileType(handle) == FILE_TYPE_DISK};
+}
+
+// The identity of an existing file or directory.
 std::optional<FileIdentity> IdentityOfExisting(const std::string& path) {
   const HANDLE handle =
       CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(handle, &info);
+  std::optional<FileIdentity> identity = IdentityOfHandle(handle);
   CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, ""};
+  return identity;
 }
 
 }  // namespace
@@ -37,6 +46,12 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   identity->name = name;
   CharUpperBuffA(identity->name.data(), static_cast<DWORD>(identity->name.size()));
   return identity;
+}
+
+std::optional<FileIdentity> IdentityOfOpen(int fd) {
+  const intptr_t handle = _get_osfhandle(fd);
+  if (handle == -1 || handle == -2) return std::nullopt;
+  return IdentityOfHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 }  // namespace vorlith::platform

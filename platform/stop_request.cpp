@@ -10,7 +10,12 @@
 namespace vorlith::platform {
 namespace {
 
-// Read by every thread, set by a handler on whichever thread it runs.
+// What `requested` holds once past the point of no return: no signal's
+// number, and never replaced.
+constexpr int kPastNoReturn = -1;
+
+// Read by every thread, set by a handler on whichever thread it runs: the
+// signal of the first request, 0, or kPastNoReturn.
 std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the request");
 // Where the requests are made, in a library that a program loads.
@@ -26,7 +31,14 @@ void RequestStop(int signal) {
 
 int StopRequested() {
   int (*const program)() = followed.load(std::memory_order_relaxed);
-  return program != nullptr ? program() : requested.load();
+  if (program != nullptr) return program();
+  const int signal = requested.load();
+  return signal == kPastNoReturn ? 0 : signal;
+}
+
+bool PassPointOfNoReturn() {
+  int none = 0;
+  return requested.compare_exchange_strong(none, kPastNoReturn) || none == kPastNoReturn;
 }
 
 void FollowStopRequests(int (*program)(), std::intptr_t wake) {
@@ -37,7 +49,9 @@ void FollowStopRequests(int (*program)(), std::intptr_t wake) {
 int StatusForSignal(int signal) { return 128 + signal; }
 
 void TakeStopSignal(int signal, void (*remove)(const char* path)) {
-  if (StopRequested() != 0) {
+  const int earlier = requested.load();
+  if (earlier == kPastNoReturn) return;
+  if (earlier != 0) {
     ForEachUnfinishedFile(remove);
     std::_Exit(StatusForSignal(signal));
   }

@@ -7,7 +7,8 @@
 // program then ends as it sees fit, removing its unfinished files. A second
 // request ends the process at once with 128 + the signal's number, after
 // removing the files still registered as unfinished (unfinished_files.h),
-// so that a write that a stalled reader holds cannot hold the program. The
+// so that a write that a stalled reader holds cannot hold the program.
+// Past the point of no return (PassPointOfNoReturn) no request counts. The
 // signals that a failed write raises (SIGPIPE, SIGXFSZ) are ignored, so
 // that the write fails with a message instead of killing the process.
 #pragma once
@@ -26,6 +27,13 @@ void InstallStopHandlers();
 void RequestStop(int signal);
 // The signal of the first request, or 0.
 int StopRequested();
+// Makes every later request count for nothing, for a step that a stop must
+// not split once it has begun (putting the outputs in place); false, and
+// nothing changes, when a stop was requested already. Either the request
+// comes first and the step is not taken, or the step comes first and the
+// program ends as though no request had come, whichever thread takes the
+// signal.
+bool PassPointOfNoReturn();
 // In a library with its own copy of this code, which a program loads (as
 // framehost loads its FFmpeg module): the program's requests, which only
 // the program's handlers make, and its wake-up (`wake`, the program's

@@ -65,11 +65,24 @@ int CreateStreamForWriting(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-bool IsSameFile(const std::string& path, int fd) {
-  struct stat named {
-  }, open{};
-  return stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-         named.st_ino == open.st_ino;
+std::optional<int> DescriptorNamedBy(const std::string& path) {
+  static constexpr struct {
+    const char* name;
+    int fd;
+  } kStandard[] = {{"/dev/stdin", 0}, {"/dev/stdout", 1}, {"/dev/stderr", 2}};
+  for (const auto& standard : kStandard) {
+    if (path == standard.name) return standard.fd;
+  }
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.rfind(prefix, 0) != 0) continue;
+    const std::string number = path.substr(prefix.size());
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(number);
+  }
+  return std::nullopt;
 }
 
 ClosedStandardStreams OpenClosedStandardStreams() {
@@ -89,28 +102,28 @@ ClosedStandardStreams OpenClosedStandardStreams() {
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
-  struct stat link {};
-  const bool exists = lstat(path.c_str(), &link) == 0;
-  if (!exists && errno != ENOENT) Fail(path, "cannot examine", LastSystemError());
   struct stat file {};
-  if (exists) {
+  const bool exists = stat(path.c_str(), &file) == 0;
+  if (!exists) {
+    struct stat link {};
+    if (errno != ENOENT) Fail(path, "cannot examine", LastSystemError());
+    if (lstat(path.c_str(), &link) == 0) {
+      throw std::runtime_error(path + ": is a symbolic link to a file that does not exist");
+    }
+  } else if (S_ISDIR(file.st_mode)) {
+    throw std::runtime_error(path + ": is a directory");
+  } else if (!S_ISREG(file.st_mode)) {
+    fd_ = OpenInPlace();
+    if (fd_ < 0) Fail(path, "cannot open for writing", LastSystemError());
+    return;
+  } else {
     // Replacing a symbolic link by the new file would cut the link; the
     // file it leads to is the one to replace.
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) {
-      if (errno == ENOENT) {
-        throw std::runtime_error(path + ": is a symbolic link to a file that does not exist");
-      }
       Fail(path, "cannot examine", LastSystemError());
     }
     target_ = resolved;
-    if (stat(target_.c_str(), &file) != 0) Fail(path, "cannot examine", LastSystemError());
-    if (S_ISDIR(file.st_mode)) throw std::runtime_error(path + ": is a directory");
-    if (!S_ISREG(file.st_mode)) {
-      fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd_ < 0) Fail(path, "cannot open for writing", LastSystemError());
-      return;
-    }
   }
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = TemporaryNameFor(target_);
@@ -137,23 +150,30 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-void OutputFile::Commit() {
-  if (temporary_.empty()) {
-    const int closed = close(fd_);
-    fd_ = -1;
-    if (closed != 0) Fail(path_, "write failed", LastSystemError());
-    return;
+int OutputFile::OpenInPlace() const {
+  // A name of a descriptor writes to that descriptor, as "-" writes to
+  // standard output: opening it anew would fail for a socket.
+  if (const std::optional<int> named = DescriptorNamedBy(path_)) {
+    return fcntl(*named, F_DUPFD_CLOEXEC, 0);
   }
+  return open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+}
+
+void OutputFile::Finish() {
   // Until the data is on the disk, a crash after the rename could leave an
   // empty or partial file under the name.
   SystemError error;
-  if (fsync(fd_) != 0) error = LastSystemError();
+  if (!temporary_.empty() && fsync(fd_) != 0) error = LastSystemError();
   if (close(fd_) != 0 && error.number == 0) error = LastSystemError();
   fd_ = -1;
   if (error.number != 0) {
     Abandon();
     Fail(path_, "write failed", error);
   }
+}
+
+void OutputFile::Place() {
+  if (temporary_.empty()) return;
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
     const SystemError error = LastSystemError();
     Abandon();
@@ -161,7 +181,11 @@ void OutputFile::Commit() {
   }
   unfinished_.Withdraw();
   temporary_.clear();
-  SyncDirectory(DirectoryOf(target_));
+  placed_ = true;
+}
+
+void OutputFile::MakePlaceDurable() {
+  if (placed_) SyncDirectory(DirectoryOf(target_));
 }
 
 void OutputFile::Abandon() {

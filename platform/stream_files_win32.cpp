@@ -22,23 +22,7 @@ int CreateStreamForWriting(const std::string& path) {
                _S_IREAD | _S_IWRITE);
 }
 
-// The C runtime's stat tells no file's identity on Windows (st_ino is
-// always 0), so the volume and the file index of the two are compared.
-bool IsSameFile(const std::string& path, int fd) {
-  const HANDLE named =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION named_info{}, open_info{};
-  const bool same =
-      GetFileInformationByHandle(named, &named_info) &&
-      GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &open_info) &&
-      named_info.dwVolumeSerialNumber == open_info.dwVolumeSerialNumber &&
-      named_info.nFileIndexHigh == open_info.nFileIndexHigh &&
-      named_info.nFileIndexLow == open_info.nFileIndexLow;
-  CloseHandle(named);
-  return same;
-}
+std::optional<int> DescriptorNamedBy(const std::string&) { return std::nullopt; }
 
 namespace {
 
@@ -91,14 +75,11 @@ ClosedStandardStreams OpenClosedStandardStreams() {
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   struct _stat64 file {};
-  const bool exists = _stat64(path.c_str(), &file) == 0;
-  if (exists && (file.st_mode & _S_IFDIR)) throw std::runtime_error(path + ": is a directory");
-  // NUL, CON and the like cannot be renamed over: they are written in place.
-  if (exists && !(file.st_mode & _S_IFREG)) {
-    fd_ = _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd_ < 0) Fail(path, "cannot open for writing", LastSystemError());
-    return;
+  if (_stat64(path.c_str(), &file) == 0 && (file.st_mode & _S_IFDIR)) {
+    throw std::runtime_error(path + ": is a directory");
   }
+  fd_ = OpenInPlace();
+  if (fd_ >= 0) return;
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = TemporaryNameFor(target_);
     unfinished_.Register(temporary_);
@@ -115,7 +96,25 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-void OutputFile::Commit() {
+// NUL, CON, a pipe and the like cannot be renamed over: they are written
+// straight through. The C runtime's stat cannot tell them (under wine it
+// does not find NUL), so the name is opened and what it leads to is asked.
+// -1 for a file on a disk, or a name that cannot be opened so: the
+// temporary file's making says what is wrong, if anything.
+int OutputFile::OpenInPlace() const {
+  const HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+void OutputFile::Finish() {
   SystemError error;
   if (!temporary_.empty() && _commit(fd_) != 0) error = LastSystemError();
   if (_close(fd_) != 0 && error.number == 0) error = LastSystemError();
@@ -124,7 +123,11 @@ void OutputFile::Commit() {
     Abandon();
     Fail(path_, "write failed", error);
   }
+}
+
+void OutputFile::Place() {
   if (temporary_.empty()) return;
+  // Written through: the new name is on the disk when the call returns.
   if (!MoveFileExA(temporary_.c_str(), target_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD reason = GetLastError();
@@ -135,6 +138,9 @@ void OutputFile::Commit() {
   unfinished_.Withdraw();
   temporary_.clear();
 }
+
+// Place wrote the new name through to the disk already.
+void OutputFile::MakePlaceDurable() {}
 
 void OutputFile::Abandon() {
   if (fd_ >= 0) _close(fd_);

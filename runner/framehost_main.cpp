@@ -84,7 +84,8 @@ int Interrupted(int signal, const std::string& input_name, int frames,
 int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& closed,
              const std::string& input_name, insight::RunStats& stats, int& frames) {
   const int input_fd = OpenInput(line.input);
-  const OutputNames output_names = NameOutputs(line, input_fd);
+  const OutputNames output_names = NameOutputs(line, input_fd, closed);
+  RunOutputs outputs(output_names);
 
   // From here on, everything said on standard error passes the listener:
   // the decoder's messages never land on the progress line. The report
@@ -101,7 +102,7 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
       "framehost: " + input_name + ": the file was cut short while it was being read\n",
       listener.standard_error());
   ClipChain chain = BuildClipChain(line, input_fd, input_name, InputOptionsOf(line, listener));
-  RunOutputs outputs(output_names, chain, closed.output);
+  outputs.StartFrames(chain);
 
   const FrameLoopEnd end = RunFrameLoop(chain, outputs.frames_writer(), listener);
   frames = end.frames;
@@ -119,15 +120,16 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
   if (!line.quiet) SaySummary(stats, chain.source->stream());
   RefuseDamage(input_name, chain.source->stream(), outputs.any());
   if (outputs.frames_writer() != nullptr) {
-    RefuseUnkeptTime(output_names.frames == "-" ? "stdout" : output_names.frames,
-                     chain.source->stream());
+    RefuseUnkeptTime(DisplayName(output_names.frames), chain.source->stream());
   }
   outputs.WriteStats(stats, listener.reports());
-  // A stop while they were written leaves every output as it was too.
-  if (const int signal = platform::StopRequested()) {
-    return Interrupted(signal, input_name, frames, stats, line.quiet);
+  outputs.Finish();
+  // A stop until then, while they were written or put on the disk, leaves
+  // every output as it was too; once they are being put in place, the run
+  // ends as succeeded.
+  if (!outputs.PutInPlace()) {
+    return Interrupted(platform::StopRequested(), input_name, frames, stats, line.quiet);
   }
-  outputs.Commit();
   return 0;
 }
 

@@ -1,11 +1,13 @@
 // The files a run is asked to write, named from the command line and
-// checked before anything is read: none may be the input, and no two may be
-// one file, however they are spelled.
+// checked before anything is read: none may be the input, none a standard
+// stream that was closed, and no two may be one file, however they are
+// spelled ("-", /dev/stdout, a link, another path to the directory).
 #pragma once
 
 #include <string>
 
 #include "command_line.h"
+#include "stream_files.h"
 
 namespace vorlith::runner {
 
@@ -19,8 +21,13 @@ struct OutputNames {
   std::string reports;     // --reports
 };
 
-// Throws RunError for an output that is the file open on `input_fd`, and
-// UsageError for two outputs that are one file.
-OutputNames NameOutputs(const CommandLine& line, int input_fd);
+// Throws RunError for an output that is the file open on `input_fd` or a
+// standard stream in `closed`, and UsageError for two outputs that are one
+// file.
+OutputNames NameOutputs(const CommandLine& line, int input_fd,
+                        const platform::ClosedStandardStreams& closed);
+
+// How messages name an output: "stdout" for "-".
+std::string DisplayName(const std::string& name);
 
 }  // namespace vorlith::runner

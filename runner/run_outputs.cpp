@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <streambuf>
+#include <vector>
 
 #include "descriptor_io.h"
 #include "run_error.h"
@@ -48,16 +49,10 @@ class DescriptorBuffer : public std::streambuf {
   std::optional<platform::SystemError> error_;
 };
 
-std::string DisplayName(const std::string& name) { return name == "-" ? "stdout" : name; }
-
 }  // namespace
 
-Output::Output(const std::string& path, bool stdout_was_closed, const std::string& what) {
-  if (path == "-") {
-    if (stdout_was_closed) throw RunError("stdout: is closed; nowhere to write " + what);
-    return;
-  }
-  file_.emplace(path);
+Output::Output(const std::string& path) {
+  if (path != "-") file_.emplace(path);
 }
 
 int Output::fd() const { return file_ ? file_->fd() : platform::kStandardOutput; }
@@ -73,29 +68,26 @@ void Output::WriteText(const std::string& name,
   }
 }
 
-void Output::Commit() {
-  if (file_) file_->Commit();
+platform::OutputFile* Output::file() { return file_ ? &*file_ : nullptr; }
+
+RunOutputs::RunOutputs(const OutputNames& names) : names_(names) {
+  if (!names.frames.empty()) frames_.emplace(names.frames);
+  if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv);
+  if (!names.stats_json.empty()) stats_json_.emplace(names.stats_json);
+  if (!names.plot.empty()) plot_.emplace(names.plot);
+  if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc);
+  if (!names.reports.empty()) reports_.emplace(names.reports);
 }
 
-RunOutputs::RunOutputs(const OutputNames& names, const ClipChain& chain, bool stdout_was_closed)
-    : names_(names) {
-  if (!names.frames.empty()) {
-    const VideoInfo& in = chain.source->GetVideoInfo();
-    const VideoInfo& out = chain.result->GetVideoInfo();
-    if (out.width != in.width || out.height != in.height || !out.IsYV12()) {
-      throw RunError(DisplayName(names.frames) + ": " + chain.function->name +
-                     " returns frames of another format than the input's; cannot write them");
-    }
-    frames_.emplace(names.frames, stdout_was_closed, "the frames");
-    writer_.emplace(frames_->fd(), DisplayName(names.frames), chain.source->stream().y4m_header());
+void RunOutputs::StartFrames(const ClipChain& chain) {
+  if (!frames_) return;
+  const VideoInfo& in = chain.source->GetVideoInfo();
+  const VideoInfo& out = chain.result->GetVideoInfo();
+  if (out.width != in.width || out.height != in.height || !out.IsYV12()) {
+    throw RunError(DisplayName(names_.frames) + ": " + chain.function->name +
+                   " returns frames of another format than the input's; cannot write them");
   }
-  if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv, stdout_was_closed, "the stats");
-  if (!names.stats_json.empty()) {
-    stats_json_.emplace(names.stats_json, stdout_was_closed, "the stats");
-  }
-  if (!names.plot.empty()) plot_.emplace(names.plot, stdout_was_closed, "the plot");
-  if (!names.ivtc.empty()) ivtc_.emplace(names.ivtc, stdout_was_closed, "the ivtc script");
-  if (!names.reports.empty()) reports_.emplace(names.reports, stdout_was_closed, "the reports");
+  writer_.emplace(frames_->fd(), DisplayName(names_.frames), chain.source->stream().y4m_header());
 }
 
 void RunOutputs::WriteStats(const insight::RunStats& stats, std::string_view report_lines) {
@@ -121,11 +113,19 @@ void RunOutputs::WriteStats(const insight::RunStats& stats, std::string_view rep
   }
 }
 
-void RunOutputs::Commit() {
+std::vector<platform::OutputFile*> RunOutputs::Files() {
+  std::vector<platform::OutputFile*> files;
   for (std::optional<Output>* output :
        {&frames_, &stats_csv_, &stats_json_, &plot_, &ivtc_, &reports_}) {
-    if (*output) (*output)->Commit();
+    if (*output && (*output)->file() != nullptr) files.push_back((*output)->file());
   }
+  return files;
 }
+
+void RunOutputs::Finish() {
+  for (platform::OutputFile* file : Files()) file->Finish();
+}
+
+bool RunOutputs::PutInPlace() { return platform::PutInPlaceTogether(Files()); }
 
 }  // namespace vorlith::runner

@@ -1,9 +1,9 @@
-// The outputs of a run, made before any frame is asked for, so that one
-// that cannot be made stops the run before any work is done: the frames
+// The outputs of a run, made before the input is told, so that one that
+// cannot be made stops the run before any work is done: the frames
 // (-o), the stats (--stats), the plot (--plot), the ffmpeg script that
-// undoes the cadence (--ivtc) and the report lines (--reports). Each file
-// takes the place of any file of its name only once the whole run has
-// succeeded.
+// undoes the cadence (--ivtc) and the report lines (--reports). The files
+// take the place of any files of their names only once the whole run has
+// succeeded, all of them at once.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "clip_chain.h"
 #include "output_names.h"
@@ -20,20 +21,18 @@
 
 namespace vorlith::runner {
 
-// Where one output goes: standard output, or a file written beside its name
-// and renamed into place by Commit.
+// Where one output goes: standard output for "-", or a file
+// (platform::OutputFile).
 class Output {
  public:
-  // `what` names what goes there, for the message when standard output was
-  // closed: writing into the null device put there at start would be a
-  // success that wrote nothing.
-  Output(const std::string& path, bool stdout_was_closed, const std::string& what);
+  explicit Output(const std::string& path);
 
   int fd() const;
   // Writes what `write` puts on the stream as it comes, never holding the
   // whole text; a failure names `name`.
   void WriteText(const std::string& name, const std::function<void(std::ostream&)>& write) const;
-  void Commit();
+  // The file, or null for standard output.
+  platform::OutputFile* file();
 
  private:
   std::optional<platform::OutputFile> file_;
@@ -41,19 +40,31 @@ class Output {
 
 class RunOutputs {
  public:
-  // Throws RunError for frames that cannot be written as y4m, or an output
-  // that cannot be made.
-  RunOutputs(const OutputNames& names, const ClipChain& chain, bool stdout_was_closed);
+  // Makes every output; throws when one cannot be made. Made before
+  // anything takes the place of standard error, so that /dev/stderr is the
+  // one the program was given.
+  explicit RunOutputs(const OutputNames& names);
+
+  // Checks that the chain's frames can be written as y4m, and writes the
+  // header of the frames (-o). Throws RunError when they cannot be.
+  void StartFrames(const ClipChain& chain);
 
   // The writer of the frames, or null without -o.
   media::Y4mWriter* frames_writer() { return writer_ ? &*writer_ : nullptr; }
   bool any() const { return frames_ || stats_csv_ || stats_json_ || plot_ || ivtc_ || reports_; }
   // Writes the stats, the plot, the script and the `report_lines`.
   void WriteStats(const insight::RunStats& stats, std::string_view report_lines);
-  // Puts every output in place.
-  void Commit();
+  // Once everything is written: puts every file's bytes on the disk, which
+  // may take long. Throws std::runtime_error naming the file when that
+  // fails.
+  void Finish();
+  // Then puts every file in place at once (platform::PutInPlaceTogether);
+  // false, leaving every name as it was, when a stop came before.
+  bool PutInPlace();
 
  private:
+  std::vector<platform::OutputFile*> Files();
+
   OutputNames names_;
   std::optional<Output> frames_;
   std::optional<media::Y4mWriter> writer_;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,20 @@ std::string Joined(const std::vector<std::string>& words) {
     joined += '\'';
   }
   return joined;
+}
+
+// Starts framehost with `args` and the descriptors that `actions` give it;
+// its process id, or -1 when it cannot be started.
+pid_t SpawnFramehost(const std::vector<std::string>& args,
+                     const posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> words{FRAMEHOST_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, FRAMEHOST_PATH, &actions, nullptr, argv.data(), environ) != 0) return -1;
+  return child;
 }
 
 constexpr char kPrecious[] = "the user's earlier output\n";
@@ -133,24 +148,91 @@ TEST_F(Framehost, ReplacesTheOutputWholeKeepingItsModeAndLinks) {
 }
 
 TEST_F(Framehost, RefusesAnOutputThatIsTheInputByAnyName) {
-  const std::string clip = ExampleClip(2);
-  const std::string before = ReadFile(clip);
-  std::filesystem::create_symlink(clip, Path("symbolic.y4m"));
-  std::filesystem::create_hard_link(clip, Path("hard.y4m"));
+  const std::string before = ReadFile(ExampleClip(2));
+  std::filesystem::create_symlink("example.y4m", Path("symbolic.y4m"));
+  std::filesystem::create_hard_link(Path("example.y4m"), Path("hard.y4m"));
   const struct {
-    std::vector<std::string> args;
-    std::string output;
-  } cases[] = {{{clip, "-o", clip}, clip},
-               {{clip, "-o", Path("symbolic.y4m")}, Path("symbolic.y4m")},
-               {{clip, "-o", Path("hard.y4m")}, Path("hard.y4m")},
-               {{"-", "-o", "/dev/stdin"}, "/dev/stdin"}};
+    std::string command;  // run in the scratch directory
+    std::string output;   // as framehost names it
+  } cases[] = {{"example.y4m -o example.y4m", "example.y4m"},
+               {"example.y4m -o symbolic.y4m", "symbolic.y4m"},
+               {"example.y4m -o hard.y4m", "hard.y4m"},
+               {"- -o /dev/stdin <example.y4m", "/dev/stdin"},
+               // Standard output appended to the input, by any of its names.
+               {"example.y4m -o - >>example.y4m", "stdout"},
+               {"example.y4m --stats - >>hard.y4m", "stdout"},
+               {"- -o /dev/stdout <symbolic.y4m >>example.y4m", "/dev/stdout"}};
   for (const auto& c : cases) {
-    const ProcessResult run = Framehost_(c.args, clip);
-    EXPECT_EQ(run.exit_status, 1) << c.output;
-    EXPECT_EQ(run.err, "framehost: " + c.output + ": is the input; refusing to write over it\n");
-    EXPECT_EQ(ReadFile(clip), before) << c.output;
+    const ProcessResult run = Shell("cd \"$DIR\" && exec \"$FRAMEHOST\" " + c.command);
+    EXPECT_EQ(run.exit_status, 1) << c.command;
+    EXPECT_EQ(run.err, "framehost: " + c.output + ": is the input; refusing to write over it\n")
+        << c.command;
+    EXPECT_EQ(ReadFile(Path("example.y4m")), before) << c.command;
   }
   EXPECT_TRUE(std::filesystem::is_symlink(Path("symbolic.y4m")));
+}
+
+// What cannot be renamed over is written straight through, by whatever name
+// leads to it: a pipe as /dev/stdout or /dev/stderr, a shell's process
+// substitution, the null device through a descriptor. No temporary file is
+// made.
+TEST_F(Framehost, WritesStraightThroughWhatCannotBeRenamedOver) {
+  const std::string bytes = ReadFile(ExampleClip(3));
+  const struct {
+    const char* name;
+    std::string command;  // a bash script, in the scratch directory
+    bool arrives;         // the frames reach the file "got"
+  } cases[] = {
+      {"pipe", "\"$FRAMEHOST\" --quiet example.y4m -o /dev/stdout | cat >got", true},
+      {"process_substitution", "\"$FRAMEHOST\" --quiet example.y4m -o >(cat >got); wait $!", true},
+      {"null_device", "\"$FRAMEHOST\" --quiet example.y4m -o /dev/fd/3 3>/dev/null", false},
+      // The one the program was given, not the pipe that its messages pass.
+      {"standard_error",
+       "\"$FRAMEHOST\" --quiet example.y4m th=99999 -o /dev/stderr 2>&1 >/dev/null | cat >got",
+       true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(Path("got"));
+    WriteFile(Path("run.sh"), c.command);
+    const ProcessResult run = Shell("cd \"$DIR\" && exec bash -o pipefail run.sh");
+    EXPECT_EQ(run.exit_status, 0) << c.name << ": " << run.err;
+    std::vector<std::string> names{"example.y4m", "run.sh"};
+    if (c.arrives) {
+      EXPECT_TRUE(ReadFile(Path("got")) == bytes) << c.name;
+      names.insert(names.begin() + 1, "got");
+    }
+    EXPECT_EQ(DirectoryNames(), names) << c.name;
+  }
+}
+
+// Input and output on one socket, as a network service has them: the input
+// is read from it and the frames written to it, through /dev/stdout, which
+// cannot be opened anew for a socket.
+TEST_F(Framehost, ReadsAndWritesOneSocket) {
+  // Small enough for the socket's buffers to hold the clip both ways.
+  const std::string bytes = ReadFile(ExampleClip(3, "64x48"));
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  const pid_t child = SpawnFramehost({"--quiet", "-", "-o", "/dev/stdout"}, actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(write(ends[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  shutdown(ends[0], SHUT_WR);
+  std::string received;
+  char chunk[4096];
+  for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) {
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(received == bytes) << received.size() << " bytes received";
 }
 
 // A closed standard error must not become the next file opened: the report
@@ -167,9 +249,14 @@ TEST_F(Framehost, ClosedStandardStreamsAreNeverWrittenInto) {
   EXPECT_EQ(ReadFile(Path("piped.y4m")), bytes);
   EXPECT_EQ(ReadFile(Path("named.y4m")), bytes);
 
-  const ProcessResult closed_output = Shell("\"$FRAMEHOST\" \"$DIR/example.y4m\" -o - >&-");
-  EXPECT_EQ(closed_output.exit_status, 1);
-  EXPECT_EQ(closed_output.err, "framehost: stdout: is closed; nowhere to write the frames\n");
+  // By any of its names.
+  for (const std::string output : {"-", "/dev/stdout", "/dev/fd/1"}) {
+    const ProcessResult closed_output =
+        Shell("\"$FRAMEHOST\" \"$DIR/example.y4m\" -o " + output + " >&-");
+    EXPECT_EQ(closed_output.exit_status, 1) << output;
+    EXPECT_EQ(closed_output.err, "framehost: " + std::string(output == "-" ? "stdout" : output) +
+                                     ": is closed; nowhere to write the frames\n");
+  }
 }
 
 // A filter that repeats frame n - 1 on odd n never asks for frame n; the run
@@ -280,15 +367,15 @@ INSTANTIATE_TEST_SUITE_P(
             std::string("mkfifo stalled || exit 1\n"
                         "(head -c 1000 example.y4m; exec sleep 60) >stalled 2>/dev/null & "
                         "feeder=$!\n"
-                        "LD_PRELOAD=\"") +
-                SECOND_STOP_ON_UNLINK_PATH +
+                        "VORLITH_STOP_AT='before unlink 1' LD_PRELOAD=\"") +
+                STOP_AT_A_CALL_PATH +
                 "\" ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" \"$FRAMEHOST\" "
                 "stalled -o out.y4m --stats s --plot p.svg 2>err & framehost=$!\n" +
                 UntilTemporaryFiles(4) +
                 "kill -INT $framehost; wait $framehost; status=$?\n"
                 "kill $feeder; rm stalled; cat err >&2; exit $status",
             "interrupted after 0 frames, 0 reported (by cycle position 0:0 1:0 2:0 3:0 4:0)\n"
-            "second stop\n",
+            "stop at unlink\n",
             {"err", "example.y4m", "out.y4m"}}),
     [](const ::testing::TestParamInfo<SecondStopCase>& info) { return info.param.name; });
 
@@ -311,17 +398,11 @@ std::string RunOnTerminal(const std::vector<std::string>& args,
   for (const int fd : {terminal, input[0], input[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  std::vector<std::string> words{FRAMEHOST_PATH};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, FRAMEHOST_PATH, &actions, nullptr, argv.data(), environ);
+  const pid_t child = SpawnFramehost(args, actions);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   std::string received;
-  if (spawned == 0) {
+  if (child > 0) {
     std::thread feeder([&] {
       for (const std::string& piece : pieces) {
         if (write(input[1], piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {

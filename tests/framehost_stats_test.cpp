@@ -225,7 +225,8 @@ TEST_F(Framehost, ARunWithoutOutputsNeedsNoWritableDirectory) {
 }
 
 // Outputs are told apart by the file they lead to, not by their spelling:
-// of two names of one file only the last output would be left.
+// of two names of one file only the last output would be left, or both
+// would be mixed into one stream.
 TEST_F(Framehost, RefusesTwoOutputsThatAreOneFileHoweverSpelled) {
   const std::string clip = ExampleClip(2);
   WriteFile(Path("kept.svg"), "earlier");
@@ -245,6 +246,12 @@ TEST_F(Framehost, RefusesTwoOutputsThatAreOneFileHoweverSpelled) {
       {"-o kept.svg --plot hard.svg", "kept.svg", "hard.svg"},
       {"--plot symbolic.svg -o kept.svg", "kept.svg", "symbolic.svg"},
       {"--stats s --ivtc ./s.json", "s.json", "./s.json"},
+      // Standard output, by any of its names, wherever it goes: a file, a
+      // pipe.
+      {"-o /dev/stdout --stats - >>kept.svg", "/dev/stdout", "stdout"},
+      {"-o - --plot kept.svg >>hard.svg", "stdout", "kept.svg"},
+      {"--stats - --plot /dev/fd/1", "stdout", "/dev/fd/1"},
+      {"--plot /dev/stdout --ivtc /dev/fd/1", "/dev/stdout", "/dev/fd/1"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = Shell("cd \"$DIR\" && exec \"$FRAMEHOST\" example.y4m " + c.args);

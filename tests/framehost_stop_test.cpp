@@ -2,7 +2,8 @@
 // program opens, the first bytes of standard input, a y4m header or frame
 // cut off by a stalled pipe, FFmpeg's probe of a file and its reads midway.
 // Each stop ends with 128 + the signal's number, the "interrupted" summary,
-// and the outputs as they were, long before the input would have come.
+// and the outputs as they were, long before the input would have come. At
+// the end, the outputs are replaced all together or, stopped before, none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -321,6 +322,56 @@ TEST_F(Framehost, AStopWhileAWriteWaitsLetsItFinishAndKeepsTheOutputs) {
   EXPECT_TRUE(ReadFile(Path("out.y4m")) == kPrecious) << "the output was replaced";
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"clip.y4m", "err", "out.y4m"}));
 }
+
+struct PlacingStopCase {
+  const char* name;
+  std::string stop_at;  // VORLITH_STOP_AT: when, which call, how many SIGINTs
+  int status;
+  bool replaced;  // every output new, else every output as it was
+};
+
+void PrintTo(const PlacingStopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopWhileOutputsArePlaced : public Framehost,
+                                  public ::testing::WithParamInterface<PlacingStopCase> {};
+
+// Outputs are replaced all together or not at all. A stop while they are
+// put on the disk, before the first is renamed, leaves them all as they
+// were, a second stop too; once the first is renamed, neither a stop nor a
+// second one splits them, and the run ends as succeeded.
+TEST_P(StopWhileOutputsArePlaced, ReplacesAllOrNone) {
+  const PlacingStopCase& c = GetParam();
+  const std::string clip = ExampleClip(10);
+  const std::vector<std::string> outputs{"out.y4m", "s.csv", "s.json", "p.svg", "fix.txt"};
+  for (const std::string& output : outputs) WriteFile(Path(output), kPrecious);
+  const ProcessResult run =
+      Shell("cd \"$DIR\" && VORLITH_STOP_AT='" + c.stop_at +
+            "' LD_PRELOAD=\"" STOP_AT_A_CALL_PATH
+            "\" ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" exec \"$FRAMEHOST\" "
+            "example.y4m -o out.y4m --stats s --plot p.svg --ivtc fix.txt");
+  EXPECT_EQ(run.exit_status, c.status) << run.err;
+  EXPECT_NE(run.err.find("stop at "), std::string::npos) << "the moment never came: " << run.err;
+  for (const std::string& output : outputs) {
+    EXPECT_EQ(ReadFile(Path(output)) != kPrecious, c.replaced) << output;
+  }
+  if (c.replaced) {
+    EXPECT_EQ(ReadFile(Path("out.y4m")), ReadFile(clip));
+    EXPECT_NE(run.err.find("example.y4m: 10 frames processed"), std::string::npos) << run.err;
+  }
+  std::vector<std::string> names = outputs;
+  names.push_back("example.y4m");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(DirectoryNames(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StopWhileOutputsArePlaced,
+    ::testing::Values(
+        PlacingStopCase{"as_the_first_is_put_on_the_disk", "before fsync 1", 130, false},
+        PlacingStopCase{"twice_as_the_first_is_put_on_the_disk", "before fsync 2", 130, false},
+        PlacingStopCase{"once_the_first_is_renamed", "after rename 1", 0, true},
+        PlacingStopCase{"twice_once_the_first_is_renamed", "after rename 2", 0, true}),
+    [](const ::testing::TestParamInfo<PlacingStopCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vorlith::testing

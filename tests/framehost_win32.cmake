@@ -103,3 +103,7 @@ add_test(NAME framehost_output_is_the_input
   COMMAND ${CMAKE_COMMAND} -E compare_files ${vorlith_clip} ${vorlith_copy})
 set_tests_properties(framehost_output_is_the_input PROPERTIES
   FIXTURES_REQUIRED "example_clips;framehost_copy")
+# A device cannot be renamed over: NUL is written straight through, as
+# standard output is.
+vorlith_add_framehost_test(writes_straight_through_a_device EXIT 0
+  ARGS --quiet -o NUL ${vorlith_small_clip})

@@ -77,8 +77,10 @@ TEST_F(UnfinishedFiles, ASecondStopRemovesEveryOutputBeingWritten) {
     outputs.push_back(std::make_unique<OutputFile>(Path("out" + std::to_string(i))));
     ASSERT_TRUE(WriteAll(outputs.back()->fd(), "bytes", 5));
   }
-  outputs[0]->Commit();
-  outputs[1]->Commit();
+  for (const int placed : {0, 1}) {
+    outputs[placed]->Finish();
+    outputs[placed]->Place();
+  }
   outputs[2].reset();
   const std::vector<std::string> registered = Registered();
   ASSERT_EQ(registered.size(), 7u);
