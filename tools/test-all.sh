@@ -3,8 +3,9 @@
 # build; the same suites under AddressSanitizer, LeakSanitizer and UBSan;
 # the fuzz build (its tests replay each seed corpus) and each fuzz target
 # for FUZZ_SECONDS (default 60); and the 32-bit Windows build with its tests
-# under wine. A stage whose tools are missing is skipped with a note, except
-# under CI, where it fails the run.
+# under wine; and the packages users install (tools/package.sh), tested
+# as a user meets them. A stage whose tools are missing is skipped with a
+# note, except under CI, where it fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -67,4 +68,19 @@ if [ -z "$missing" ]; then
   cmake --workflow --preset win32
 else
   skip win32 "missing $missing (Debian: g++-mingw-w64-i686 wine wine32:i386 googletest)"
+fi
+
+# The packages users install, the .deb and the Windows zip, made by
+# tools/package.sh and tested as a user meets them. Beside the win32
+# stage's tools they need Debian's packaging tools and man.
+package_missing=$(win32_missing)
+for tool in dpkg-shlibdeps lintian man unzip; do
+  command -v "$tool" >/dev/null 2>&1 || package_missing+=" $tool"
+done
+if [ -z "${package_missing// /}" ]; then
+  packages=$(tools/package.sh | tail -n 2)
+  # shellcheck disable=SC2086 # two paths without spaces
+  tests/package/check_packages.sh $packages
+else
+  skip package "missing$package_missing (Debian: dpkg-dev lintian man-db unzip)"
 fi
