@@ -105,8 +105,9 @@ deb_man_page() {
 
 # Wine in a prefix of the win32 build's, with no display, one session for
 # the check (as the win32 tests run it).
+wine_prefix=$PWD/build/win32/wine-prefix
 wine_run() {
-  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$PWD/build/win32/wine-prefix" WINEDEBUG=-all \
+  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$wine_prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES=mscoree,mshtml= "$@"
 }
 
