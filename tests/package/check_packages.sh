@@ -8,7 +8,7 @@
 # alone under wine. Each check prints its failures; the last line counts
 # them.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 deb=$(realpath "$1")
 zip=$(realpath "$2")
 
@@ -46,7 +46,7 @@ deb_control() {
   local depends library
   depends=$(sed -n 's/^ Depends: //p' <<<"$info")
   for library in libc6 libstdc++6 libgcc-s1 libavformat libavcodec libavutil libswscale; do
-    grep -q "\(^\|, \)$library[0-9]* (>= " <<<"$depends" ||
+    grep -q "\(^\|, \)${library}[0-9]* (>= " <<<"$depends" ||
       fail "Depends lacks $library: $depends"
   done
 }
@@ -98,7 +98,7 @@ deb_unpacked_runs() {
 }
 
 deb_man_page() {
-  local page=$unpacked/usr/share/man/man1/framehost.1.gz rendered
+  local page=$unpacked/usr/share/man/man1/framehost.1.gz
   [ -f "$page" ] || fail "no man page in the unpacked tree" || return 1
   tests/check_man_page.sh "$(command -v man)" "$page"
 }
