@@ -8,9 +8,9 @@
 # alone under wine. Each check prints its failures; the last line counts
 # them.
 set -uo pipefail
-cd "$(dirname "$0")/../.." || exit 1
 deb=$(realpath "$1")
 zip=$(realpath "$2")
+cd "$(dirname "$0")/../.." || exit 1
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
