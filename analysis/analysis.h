@@ -45,6 +45,9 @@ ScanGrid ScanGridOf(std::int32_t row_size, std::int32_t height);
 // write_ptr; without it nothing is written.
 std::int32_t ScanCombedBlocks(const LumaPlane& plane, bool show);
 
+// Vorlith's th where the script call gives none.
+constexpr std::int32_t kDefaultThreshold = 80;
+
 // Sends "\r<n % 5> frame=<n> --- Blocks=<count>\n" to the debugger output
 // channel when count > th; does nothing otherwise.
 void ReportFrame(std::int32_t n, std::int32_t count, std::int32_t th);

@@ -40,5 +40,6 @@ PVideoFrame VorlithFilter::GetFrame(int n, IScriptEnvironment* env) {
 AVSValue CreateVorlith(AVSValue args, void* /*user_data*/, IScriptEnvironment* env) {
   // The memory is obtained before any argument is read; if the constructor
   // refuses, it is given back and the references taken are released.
-  return new VorlithFilter(args[0].AsClip(), args[1].AsInt(80), args[2].AsBool(false), env);
+  return new VorlithFilter(args[0].AsClip(), args[1].AsInt(vorlith::kDefaultThreshold),
+                           args[2].AsBool(false), env);
 }

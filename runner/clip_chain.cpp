@@ -1,5 +1,6 @@
 #include "clip_chain.h"
 
+#include "analysis.h"
 #include "plugin_library.h"
 #include "plugin_location.h"
 #include "processor_features.h"
@@ -49,12 +50,13 @@ PClip CallFunction(const ClipChain& chain, const PClip& clip) {
 
 }  // namespace
 
-std::optional<int> ClipChain::GivenThreshold() const {
+std::optional<int> ClipChain::Threshold() const {
   for (const host::Argument& argument : named) {
     if (host::SameName(argument.name, "th") && argument.value.IsInt()) {
       return argument.value.AsInt(0);
     }
   }
+  if (host::SameName(function->name, "Vorlith")) return vorlith::kDefaultThreshold;
   return std::nullopt;
 }
 

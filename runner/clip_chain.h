@@ -30,8 +30,10 @@ struct ClipChain {
   PClip evidence_clip;
   PClip result;  // the function's clip, whose frames the run asks for
 
-  // The th the user gave, which is what the plugin reports against.
-  std::optional<int> GivenThreshold() const;
+  // The th the plugin reports against: the one given, or else Vorlith's
+  // default; none for another function that was given none, whose default
+  // framehost cannot know.
+  std::optional<int> Threshold() const;
 };
 
 // Loads the plugin, types the script arguments, opens the input on

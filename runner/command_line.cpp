@@ -48,7 +48,13 @@ const char* UsageText() {
          "                   errors are still shown\n"
          "  --verbose        show the decoder's warnings as well as its errors\n"
          "  --version        show framehost's version\n"
-         "  -h, --help       show this text\n";
+         "  -h, --help       show this text\n"
+         "\n"
+         "script arguments of Vorlith:\n"
+         "  th=N             report each frame with more than N combed 8x8 blocks\n"
+         "                   (default 80; th=-1 reports every frame)\n"
+         "  show=true|false  paint the combed blocks white in the returned frames\n"
+         "                   (default false)\n";
 }
 
 namespace {

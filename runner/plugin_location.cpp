@@ -21,7 +21,7 @@ std::string DefaultPluginPath() {
   // A bare name would send the loader down the system's library path.
   const std::filesystem::path directory = executable.empty() ? "." : executable;
   const std::filesystem::path beside = directory / kPluginName;
-  const std::filesystem::path installed = directory / ".." / "lib" / "vorlith" / kPluginName;
+  const std::filesystem::path installed = directory / VORLITH_PLUGIN_DIR_FROM_BIN / kPluginName;
   std::error_code error;
   if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
     return installed.lexically_normal().string();

@@ -5,7 +5,9 @@
 namespace vorlith::runner {
 
 // The VorlithSSE library beside the framehost executable: in the same
-// directory (the build tree), or in ../lib/vorlith (an installed tree).
+// directory (the build tree), or where the install puts it from framehost's
+// directory (../lib/x86_64-linux-gnu/vorlith on Debian's amd64), which
+// holds wherever the installed tree was put.
 // When neither exists, the first of the two, so the error names it. On
 // Windows, where programs keep their DLLs beside them, VorlithSSE.dll in
 // the executable's directory.

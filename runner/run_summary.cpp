@@ -32,7 +32,7 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
   stats.frames = frames;
   stats.blocks_per_frame = ScanGridOf(video.width, video.height).blocks;
   stats.evidence_blocks = insight::EvidenceBlocksOf(video.width, video.height);
-  stats.threshold = chain.GivenThreshold();
+  stats.threshold = chain.Threshold();
   if (const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate) {
     stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
   }

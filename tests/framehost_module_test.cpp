@@ -128,18 +128,39 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// As installed, framehost finds its plugin and its module in ../lib/vorlith
-// and reads y4m and video files as the build tree's framehost does.
-TEST_F(Framehost, InstalledReadsWhatTheBuildTreesReads) {
-  const std::string prefix = Path("prefix");
+// As installed, framehost finds its plugin and its module in the package's
+// own library directory from its own path, so it reads y4m and video files
+// as the build tree's framehost does wherever the tree is moved to; the
+// libraries are stripped and not executable, and the man page and the
+// documentation are laid out as Debian has them.
+TEST_F(Framehost, InstalledReadsWhatTheBuildTreesReadsWhereverItIsMoved) {
   const ProcessResult installed =
-      RunProcess({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix});
+      RunProcess({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", Path("prefix"), "--strip"});
   ASSERT_EQ(installed.exit_status, 0) << installed.out << installed.err;
-  EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/vorlith/libVorlithSSE.so"));
+  const std::string prefix = Path("moved");
+  std::filesystem::rename(Path("prefix"), prefix);
+
+  const std::string libraries = prefix + "/" + VORLITH_INSTALL_PLUGINDIR + "/";
+  std::vector<std::string> installed_files{
+      libraries + "libVorlithSSE.so", prefix + "/share/man/man1/framehost.1.gz",
+      prefix + "/share/doc/vorlith/README.md", prefix + "/share/doc/vorlith/copyright"};
   std::vector<std::string> inputs{ExampleClip(10)};
   if (MakeVideoFile(inputs[0], Path("example.mkv"))) {
-    EXPECT_TRUE(std::filesystem::exists(prefix + "/lib/vorlith/framehost_ffmpeg.so"));
+    installed_files.push_back(libraries + "framehost_ffmpeg.so");
     inputs.push_back(Path("example.mkv"));
+  }
+  for (const std::string& file : installed_files) {
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    if (!file.ends_with(".so")) continue;
+    const auto executable = std::filesystem::perms::owner_exec |
+                            std::filesystem::perms::group_exec |
+                            std::filesystem::perms::others_exec;
+    EXPECT_EQ(std::filesystem::status(file).permissions() & executable,
+              std::filesystem::perms::none)
+        << file;
+    const ProcessResult sections = RunProcess({"/bin/sh", "-c", "exec readelf -S -W \"$0\"", file});
+    EXPECT_EQ(sections.exit_status, 0) << sections.err;
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << file << " is not stripped";
   }
   for (const std::string& input : inputs) {
     const ProcessResult built = Framehost_({input, "th=0"});

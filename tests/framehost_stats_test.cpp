@@ -63,6 +63,28 @@ TEST_F(Framehost, StatsGoBesideTheNameGivenWithEitherExtensionOrToStandardOutput
   EXPECT_EQ(segments[0].at("moving"), 0.9);
 }
 
+// The JSON's threshold is the th the plugin reported against: Vorlith's
+// default where none was given, and unknown for another plugin's function.
+TEST_F(Framehost, StatsCarryTheThresholdUsed) {
+  const std::string clip = ExampleClip(5);
+  const struct {
+    std::vector<std::string> args;
+    nlohmann::json threshold;
+  } cases[] = {
+      {{}, 80},
+      {{"th=40"}, 40},
+      {{"th=-1"}, -1},
+      {{"--plugin", TEST_FILTERS_PATH, "--function", "Repeat"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--quiet", clip, "--stats", "-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = Framehost_(args);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out).at("threshold"), c.threshold) << run.out;
+  }
+}
+
 // The script for the example's telecined frames, to a file or to standard
 // output, and the rate of its result in the JSON.
 TEST_F(Framehost, WritesTheScriptThatUndoesTheCadence) {

@@ -3,8 +3,9 @@
 # build; the same suites under AddressSanitizer, LeakSanitizer and UBSan;
 # the fuzz build (its tests replay each seed corpus) and each fuzz target
 # for FUZZ_SECONDS (default 60); and the 32-bit Windows build with its tests
-# under wine. A stage whose tools are missing is skipped with a note, except
-# under CI, where it fails the run.
+# under wine; and the packages users install (tools/package.sh), tested
+# as a user meets them. A stage whose tools are missing is skipped with a
+# note, except under CI, where it fails the run.
 #
 # Every stage runs, whatever an earlier one did, and the run ends with a
 # line a stage (its tests passed and failed, as ctest counted them, and the
@@ -23,13 +24,15 @@ total_failed=0
 status=0
 
 # The counts in a stage's log: "PASSED FAILED" of its tests, from ctest's
-# summary lines ("100% tests passed, 0 tests failed out of 523"), then of
-# its fuzzers, from fuzz_stage's line ("fuzzers: 6 run, 0 failed").
+# summary lines ("100% tests passed, 0 tests failed out of 523") and the
+# package checks' line ("packages: 6 passed, 0 failed"), then of its
+# fuzzers, from fuzz_stage's line ("fuzzers: 6 run, 0 failed").
 counts_in() { # counts_in LOG
   awk '
     /^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$/ {
       tests_failed += $4; tests_passed += $9 - $4
     }
+    /^packages: [0-9]+ passed, [0-9]+ failed$/ { tests_passed += $2; tests_failed += $4 }
     /^fuzzers: [0-9]+ run, [0-9]+ failed$/ { fuzzers_run += $2; fuzzers_failed += $4 }
     END { print tests_passed + 0, tests_failed + 0, fuzzers_run + 0, fuzzers_failed + 0 }
   ' "$1"
@@ -125,6 +128,26 @@ if [ -z "$missing" ]; then
   run_stage win32 cmake --workflow --preset win32
 else
   skip win32 "missing $missing (Debian: g++-mingw-w64-i686 wine wine32:i386 googletest)"
+fi
+
+# The packages users install, the .deb and the Windows zip, made by
+# tools/package.sh and tested as a user meets them. Beside the win32
+# stage's tools they need Debian's packaging tools and man.
+package_stage() {
+  local packages
+  packages=$(tools/package.sh | tail -n 2) || return
+  # shellcheck disable=SC2086 # two paths without spaces
+  tests/package/check_packages.sh $packages
+}
+
+package_missing=$(win32_missing)
+for tool in dpkg-shlibdeps lintian man unzip; do
+  command -v "$tool" >/dev/null 2>&1 || package_missing+=" $tool"
+done
+if [ -z "${package_missing// /}" ]; then
+  run_stage package package_stage
+else
+  skip package "missing$package_missing (Debian: dpkg-dev lintian man-db unzip)"
 fi
 
 echo

@@ -5,8 +5,9 @@
 # tools/fuzz.sh that act out passing stages, failing tests, a failing
 # fuzzer and a build that fails, and fails unless the script runs every
 # stage, ends with a line a stage and the totals, and exits with status 1.
-# The Windows stage's stand-in runs no test, so that the totals are the
-# same whether the Windows tools are installed here or the stage is skipped.
+# The Windows and package stages' stand-ins run no test, so that the totals
+# are the same whether their tools are installed here or the stages are
+# skipped.
 set -u
 source_dir=$1
 work=$(mktemp -d)
@@ -17,7 +18,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-mkdir -p "$work/tools" "$work/stubs" "$work/fuzz/corpus/parser" "$work/fuzz/corpus/reader"
+mkdir -p "$work/tools" "$work/stubs" "$work/fuzz/corpus/parser" "$work/fuzz/corpus/reader" \
+  "$work/tests/package"
 cp "$source_dir/tools/test-all.sh" "$work/tools/"
 # cmake --workflow --preset NAME acts out what $STAGE_<NAME> says.
 cat >"$work/stubs/cmake" <<'EOF'
@@ -37,10 +39,13 @@ esac
 EOF
 printf '#!/bin/sh\nexit 0\n' >"$work/stubs/clang++"
 printf '#!/bin/sh\necho "fuzzing $1"\n[ "$1" != "${FAILING_FUZZER:-}" ]\n' >"$work/tools/fuzz.sh"
-chmod +x "$work/stubs/cmake" "$work/stubs/clang++" "$work/tools/fuzz.sh"
+printf '#!/bin/sh\necho a.deb\necho a.zip\n' >"$work/tools/package.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/tests/package/check_packages.sh"
+chmod +x "$work/stubs/cmake" "$work/stubs/clang++" "$work/tools/fuzz.sh" "$work/tools/package.sh" \
+  "$work/tests/package/check_packages.sh"
 
 # run_script EXPECTED_STATUS EXPECTED_LAST_LINES (the summary but the
-# Windows stage's line) VARIABLE=VALUE...
+# Windows and package stages' lines) VARIABLE=VALUE...
 run_script() {
   expected_status=$1 expected=$2
   shift 2
@@ -48,7 +53,7 @@ run_script() {
     >"$work/out" 2>&1
   status=$?
   [ "$status" -eq "$expected_status" ] || fail "exit status $status, not $expected_status"
-  summary=$(tail -n 5 "$work/out" | grep -v '^win32: ')
+  summary=$(tail -n 6 "$work/out" | grep -v -e '^win32: ' -e '^package: ')
   [ "$summary" = "$expected" ] || fail "the summary is
 $summary
 not
