@@ -226,6 +226,7 @@ AVFrame* FfmpegDecoder::NextFrame() {
   }
   reports_ = std::min(reports_, kMaxReports);  // told once
   reports_checked_ = reports_;
+  damaged_frames_.EndAt(frames_decoded_);
   return nullptr;
 }
 
@@ -295,6 +296,7 @@ void FfmpegDecoder::SendNextPacket() {
 }
 
 void FfmpegDecoder::Report(std::string_view what) {
+  damaged_frames_.Add(frames_decoded_);
   if (++reports_ > kMaxReports) return;
   log_.Write(input_name_ + ": frame " + std::to_string(frames_decoded_) + ": " + std::string(what));
 }

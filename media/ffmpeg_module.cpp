@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "dynamic_library.h"
 #include "host_frame_supply.h"
@@ -77,7 +78,11 @@ class ModuleFrameStream final : public FrameStream {
   Damage damage() const override {
     FhmDamage damage{};
     module_.damage(stream_, &damage);
-    return {damage.frames_lost, damage.frames_damaged, damage.file_errors};
+    std::vector<FhmFrameRange> ranges(module_.damaged_frames(stream_, nullptr, 0));
+    module_.damaged_frames(stream_, ranges.data(), ranges.size());
+    Damage told{damage.frames_lost, damage.frames_damaged, damage.file_errors, {}};
+    for (const FhmFrameRange& range : ranges) told.frames.push_back({range.first, range.last});
+    return told;
   }
 
   Timing timing() const override {

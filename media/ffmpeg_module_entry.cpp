@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ffmpeg_module_interface.h"
 #include "ffmpeg_reader.h"
@@ -125,6 +126,14 @@ void Damage(const FhmStream* stream, FhmDamage* damage) {
   damage->file_errors = read.file_errors;
 }
 
+size_t DamagedFrames(const FhmStream* stream, FhmFrameRange* ranges, size_t capacity) {
+  const std::vector<FrameRange> read = stream->reader->damage().frames;
+  for (size_t i = 0; i < read.size() && i < capacity; ++i) {
+    ranges[i] = {read[i].first, read[i].last};
+  }
+  return read.size();
+}
+
 void TimingOf(const FhmStream* stream, FhmTiming* timing) {
   const Timing read = stream->reader->timing();
   timing->varied = read.varied;
@@ -133,7 +142,8 @@ void TimingOf(const FhmStream* stream, FhmTiming* timing) {
 }
 
 constexpr FhmInterface kInterface = {
-    FHM_INTERFACE_VERSION, Open, Close, Format, FramesRead, ReadFrame, Damage, TimingOf};
+    FHM_INTERFACE_VERSION, Open, Close, Format, FramesRead, ReadFrame, Damage, TimingOf,
+    DamagedFrames};
 
 }  // namespace
 }  // namespace vorlith::media

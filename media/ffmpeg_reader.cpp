@@ -394,6 +394,12 @@ std::int64_t FfmpegReader::frames_damaged() const { return state_->decoder.frame
 
 std::int64_t FfmpegReader::input_errors() const { return state_->decoder.input_errors(); }
 
+FrameStream::Damage FfmpegReader::damage() const {
+  const FfmpegDecoder& decoder = state_->decoder;
+  return {decoder.frames_lost(), decoder.frames_damaged(), decoder.input_errors(),
+          decoder.damaged_frames()};
+}
+
 Timing FfmpegReader::timing() const { return state_->decoder.timing(); }
 
 }  // namespace vorlith::media

@@ -81,7 +81,7 @@ class FfmpegReader : public PlaneStream {
   // were whole (frames after the damage are missing then).
   std::int64_t input_errors() const;
   Timing timing() const override;
-  Damage damage() const override { return {frames_lost(), frames_damaged(), input_errors()}; }
+  Damage damage() const override;
 
  private:
   struct State;

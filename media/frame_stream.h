@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame_pool.h"
 #include "plane_buffer.h"
@@ -32,8 +33,16 @@ struct Timing {
   // too slow.
   bool Departs(const std::optional<Ratio>& rate) const;
   // "the frame rate varied: 40 frames over 2.000 s, an average of 20.000 a
-  // second", as far as it is known.
+  // second", as far as it is known; where the frames kept one rate, "the
+  // frames' times give another rate: ...".
   std::string Describe() const;
+};
+
+// Frames first to last of a stream, both included.
+struct FrameRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  friend bool operator==(const FrameRange&, const FrameRange&) = default;
 };
 
 // "25:1", or "unknown".
@@ -92,11 +101,15 @@ class FrameStream {
   // What went wrong in a stream that is decoded, which goes on past damage:
   // frames that could not be decoded and are missing, frames decoded with
   // errors that the decoder concealed, and faults of the file that no frame
-  // shows (a container cut short). All 0 for a stream that is only read.
+  // shows (a container cut short); and where they fell, in frame order: a
+  // damaged frame, the frame after frames lost, the frame decoded when a
+  // fault of the file was told (the last frame for what came after it).
+  // All empty for a stream that is only read.
   struct Damage {
     std::int64_t frames_lost = 0;
     std::int64_t frames_damaged = 0;
     std::int64_t file_errors = 0;
+    std::vector<FrameRange> frames;
     bool any() const { return frames_lost > 0 || frames_damaged > 0 || file_errors > 0; }
   };
   virtual Damage damage() const { return {}; }

@@ -37,6 +37,8 @@ const char* UsageText() {
          "  --no-evidence    measure no motion of the fields; the segments then rest on\n"
          "                   the report lines alone\n"
          "  --stream N       read the video stream of index N (default: the best one)\n"
+         "  --strict         fail on a file with decoding errors, writing no output\n"
+         "                   (default: analyse what decodes and tell where the errors fell)\n"
          "  --to-yv12        convert video that is not 8-bit 4:2:0 (default: refuse it)\n"
          "  --plugin PATH    the plugin library to load (default: VorlithSSE beside framehost)\n"
          "  --function NAME  the script function to call (default: Vorlith)\n"
@@ -125,6 +127,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.to_yv12 = true;
       } else if (word == "--no-evidence") {
         line.evidence = false;
+      } else if (word == "--strict") {
+        line.strict = true;
       } else if (word == "--verbose") {
         line.verbose = true;
       } else if (word == "--quiet") {
