@@ -46,6 +46,7 @@ class ModuleFrameStream final : public FrameStream {
     format_.chroma_siting = static_cast<ChromaSiting>(read.chroma_siting);
     format_.colour_range = static_cast<ColourRange>(read.colour_range);
     frame_count_ = read.frame_count;
+    estimated_frame_count_ = read.estimated_frame_count;
   }
 
   ~ModuleFrameStream() override {
@@ -55,6 +56,7 @@ class ModuleFrameStream final : public FrameStream {
 
   const StreamFormat& format() const override { return format_; }
   std::int64_t frame_count() const override { return frame_count_; }
+  std::int64_t estimated_frame_count() const override { return estimated_frame_count_; }
   std::int64_t frames_read() const override { return module_.frames_read(stream_); }
 
   PVideoFrame ReadHostFrame(host::FramePool& /*frames: the supply's are used*/,
@@ -118,6 +120,7 @@ class ModuleFrameStream final : public FrameStream {
   FhmStream* stream_ = nullptr;
   StreamFormat format_;
   std::int64_t frame_count_ = 0;
+  std::int64_t estimated_frame_count_ = 0;
 };
 
 }  // namespace

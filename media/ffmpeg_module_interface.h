@@ -112,6 +112,9 @@ typedef struct FhmFormat {
   int32_t colour_range;
   /* The frames the file says it holds, 0 where it does not say. */
   int64_t frame_count;
+  /* Where it does not: the frames its duration holds at its rate, 0 where
+   * neither is known. */
+  int64_t estimated_frame_count;
 } FhmFormat;
 
 /* What the input says of a frame's fields (see frame_stream.h). */

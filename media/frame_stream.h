@@ -84,6 +84,10 @@ class FrameStream {
   virtual Y4mHeader y4m_header() const { return Y4mHeaderFor(format()); }
   // The frames in the stream when its file tells, else 0.
   virtual std::int64_t frame_count() const = 0;
+  // Where the file does not count its frames (a transport or program
+  // stream): how many its duration holds at its rate, else 0. An estimate
+  // for the progress line, never a frame number.
+  virtual std::int64_t estimated_frame_count() const { return 0; }
   // The frames delivered so far, which is also the 0-based number of the
   // next frame.
   virtual std::int64_t frames_read() const = 0;
