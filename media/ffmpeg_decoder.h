@@ -82,10 +82,13 @@ class FfmpegDecoder {
   // frame each report names, and once the stream has ended, the last frame
   // for those told after it.
   const std::vector<FrameRange>& damaged_frames() const { return damaged_frames_.ranges(); }
-  // What the times of the frames delivered so far say; where the file had
-  // errors or frames were lost, a gap of whole frames in the times is the
-  // damage's, not time.
-  Timing timing() const { return times_->timing(frames_lost_ > 0 || input_errors_ > 0); }
+  // What the times of the frames delivered so far say; where the decoder
+  // told of any damage (a damaged container drops packets with the frames
+  // it damages), a gap of whole frames in the times is the damage's, not
+  // time.
+  Timing timing() const {
+    return times_->timing(frames_lost_ > 0 || frames_damaged_ > 0 || input_errors_ > 0);
+  }
 
  private:
   void Open(std::optional<int> stream_index, DecoderFrames* frames);
@@ -105,13 +108,20 @@ class FfmpegDecoder {
                               AVDictionary** options);
   // Throws when the file asked for another to be opened.
   void CheckNestedOpens() const;
-  // Reports the errors that FFmpeg logged since the last call, unless a
-  // report of a lost or damaged frame was made since then.
-  void CheckLoggedErrors();
+  // Reports the errors that FFmpeg logged since the last call as an error
+  // in the input, unless a report of a lost or damaged frame was made since
+  // then, or is made for one of the frames that were on their way through
+  // the decoder when FFmpeg logged them; `ended`: the stream has ended, and
+  // no frame is on its way any more.
+  void CheckLoggedErrors(bool ended);
+  // Reports errors that FFmpeg logged as one error in the input, at `frame`.
+  void ReportLoggedError(std::int64_t frame);
   // A report line for the frame about to be decoded, whose number is kept
   // among the damaged frames; after the tenth line only a count is kept,
   // told when the stream ends.
   void Report(std::string_view what);
+  // The same for `frame`, which is no lower than any reported before.
+  void ReportAt(std::int64_t frame, std::string_view what);
 
   std::unique_ptr<DescriptorInput> input_;
   std::string input_name_;
@@ -139,6 +149,10 @@ class FfmpegDecoder {
   std::int64_t reports_ = 0;
   std::int64_t reports_checked_ = 0;
   std::int64_t errors_logged_ = 0;
+  // The frame delivered when FFmpeg logged errors that no report explains
+  // yet, and how many frames more may still explain them.
+  std::optional<std::int64_t> unexplained_since_;
+  int unexplained_wait_ = 0;
   FrameRanges damaged_frames_;
   std::optional<FrameTimes> times_;
 };

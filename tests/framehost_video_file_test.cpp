@@ -300,6 +300,12 @@ TEST_F(FramehostOnADamagedFile, AnalysesWhatDecodesAndTellsWhereTheErrorsFell) {
   }
   ASSERT_FALSE(listed.empty()) << errors;
   EXPECT_GT(listed.front(), 0) << "the damage lies mid-file";
+  // The decoder concealed the damage in the frames it names. What FFmpeg
+  // logged of it, from a thread decoding ahead, is its word on those
+  // frames, not another error in the file nor one of the frames before.
+  EXPECT_EQ(errors.at("file_errors"), 0) << errors;
+  EXPECT_EQ(static_cast<std::int64_t>(listed.size()), errors.at("frames_damaged").get<int>())
+      << errors;
   EXPECT_EQ(FramesMarkedInCsv(ReadFile(Path("stats.csv"))), listed);
   const std::string summary = run.err.substr(run.err.find("framehost: " + damaged + ": 40 frames"));
   EXPECT_NE(summary.find(" frames decoded with errors"), std::string::npos) << summary;
