@@ -5,13 +5,18 @@
 # fewer, a ratio swings by a tenth on a shared machine) of
 #   framehost FILE                                  (decode into the host's
 #                                                    frames, scan)
-#   ffmpeg -i FILE -f null -                        (decoding alone, the limit)
+#   ffmpeg -i FILE -f null -                        (decoding alone, with
+#                                                    libavcodec's automatic
+#                                                    threads)
+#   ffmpeg -threads 1 -i FILE -f null -             (decoding alone on one
+#                                                    thread, which is faster for
+#                                                    SD MPEG-2 on 2 cores)
 #   ffmpeg -i FILE -vf idet -f null -               (ffmpeg's own field detector)
 #   ffmpeg -i FILE -f yuv4mpegpipe - | framehost -  (the pipe users build today)
 # then peak memory with GNU time, of framehost and of the decode-only ffmpeg,
 # and of framehost on 2000 frames of the same source (memory must not grow
-# with the clip's length). Every decoder runs libavcodec's automatic thread
-# count, which is the same for framehost and ffmpeg. Given another build's
+# with the clip's length). The limit framehost is held to is the faster of
+# the two decode-only runs. Given another build's
 # framehost (an earlier one, say), it is timed in the same runs. Needs
 # ffmpeg with libx264, hyperfine and GNU time (Debian: ffmpeg hyperfine
 # time).
@@ -54,6 +59,7 @@ run() { # run NAME CLIP LONG_CLIP
   local name=$1 clip=$2 long=$3
   local commands=(
     -n decode "ffmpeg -v error -i $clip -f null -"
+    -n decode-1 "ffmpeg -v error -threads 1 -i $clip -f null -"
     -n idet "ffmpeg -v error -i $clip -vf idet -f null -"
     -n framehost "$framehost --quiet $clip"
     -n pipe "ffmpeg -v error -i $clip -f yuv4mpegpipe - | $framehost --quiet -")
@@ -68,12 +74,16 @@ import json, sys
 name, times_path = sys.argv[1], sys.argv[2]
 decode_kib, fh_kib, fh_long_kib = (int(v) for v in sys.argv[3:6])
 t = {r["command"]: r["mean"] for r in json.load(open(times_path))["results"]}
-print(f"{name}: ffmpeg decode {t['decode']:.3f} s, idet {t['idet']:.3f} s "
-      f"(idet / decode = {t['idet'] / t['decode']:.3f}); decode peak {decode_kib} KiB")
+print(f"{name}: ffmpeg decode {t['decode']:.3f} s, on one thread {t['decode-1']:.3f} s, "
+      f"idet {t['idet']:.3f} s (idet / decode = {t['idet'] / t['decode']:.3f}); "
+      f"decode peak {decode_kib} KiB")
 fh = t["framehost"]
-print(f"{name}: framehost / decode only = {fh / t['decode']:.3f} (target <= 1.00)")
+fastest = min(t["decode"], t["decode-1"])
+print(f"{name}: framehost / decode only, default threads = {fh / t['decode']:.3f}")
+print(f"{name}: framehost / decode only, one thread     = {fh / t['decode-1']:.3f}")
+print(f"{name}: framehost / the faster decode only      = {fh / fastest:.3f} (target <= 1.00)")
 if "other" in t:
-    print(f"{name}: other framehost / decode only = {t['other'] / t['decode']:.3f}")
+    print(f"{name}: other framehost / the faster decode only = {t['other'] / fastest:.3f}")
 print(f"{name}: framehost / ffmpeg idet = {fh / t['idet']:.3f} (target <= 0.95)")
 print(f"{name}: framehost / pipe        = {fh / t['pipe']:.3f} (target <= 0.90)")
 print(f"{name}: peak memory framehost / decode only = {fh_kib / decode_kib:.3f} "

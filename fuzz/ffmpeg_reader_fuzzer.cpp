@@ -107,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FrameStream::Damage damage = reader.damage();
         Check(damage.frames_lost >= 0 && damage.frames_damaged >= 0 && damage.file_errors >= 0,
               "negative damage");
+        std::int64_t next = 0;
+        for (const FrameRange& range : damage.frames) {
+          // A fault ends the stream at the frame it names, which is never read.
+          Check(range.first >= next && range.last >= range.first && range.last <= frames,
+                "damage placed out of order or past the frames read");
+          next = range.last + 2;
+        }
       }
     } catch (const MediaError&) {
       // Refused with a message: what a file that is no video must get.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "text_escapes.h"
@@ -12,6 +13,9 @@ namespace vorlith::insight {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The places a summary names before it only counts the rest.
+constexpr std::size_t kPlacesTold = 8;
 
 std::string PositionsText(const CadenceSegment& segment) {
   return std::to_string(segment.woven_position) + " and " +
@@ -118,6 +122,22 @@ Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& s
   return json;
 }
 
+Json DecodeErrorsJson(const DecodeErrors& errors) {
+  Json frames = Json::array();
+  for (const FrameSpan& span : errors.frames) {
+    frames.push_back({{"first", span.first}, {"last", span.last}});
+  }
+  return {{"frames_lost", errors.frames_lost},
+          {"frames_damaged", errors.frames_damaged},
+          {"file_errors", errors.file_errors},
+          {"frames", frames}};
+}
+
+std::string SpanText(const FrameSpan& span) {
+  return span.first == span.last ? std::to_string(span.first)
+                                 : std::to_string(span.first) + "-" + std::to_string(span.last);
+}
+
 void WriteEvidenceColumns(std::ostream& out, const RunStats& stats, std::int64_t f) {
   const FrameRecord& r = RecordOf(stats, f);
   if (r.measured()) {
@@ -136,6 +156,13 @@ void WriteEvidenceColumns(std::ostream& out, const RunStats& stats, std::int64_t
 }
 
 }  // namespace
+
+bool DecodeErrors::Marks(std::int64_t f) const {
+  const auto after =
+      std::upper_bound(frames.begin(), frames.end(), f,
+                       [](std::int64_t n, const FrameSpan& span) { return n < span.first; });
+  return after != frames.begin() && std::prev(after)->last >= f;
+}
 
 void FindSegments(RunStats& stats) {
   stats.judgements = JudgeFrames(stats.tally.records(), stats.frames, stats.threshold,
@@ -157,7 +184,7 @@ std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame) {
 
 void WriteStatsCsv(std::ostream& out, const RunStats& stats) {
   out << "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,field_order,"
-         "judgement,repeated_field,woven\n";
+         "judgement,repeated_field,woven,decode_error\n";
   const std::vector<bool> woven = WovenFrames(stats.segments, stats.judgements);
   for (std::int64_t f = 0; f < stats.frames; ++f) {
     const FrameRecord& r = RecordOf(stats, f);
@@ -170,7 +197,8 @@ void WriteStatsCsv(std::ostream& out, const RunStats& stats) {
     out << ',';
     WriteEvidenceColumns(out, stats, f);
     const auto at = static_cast<std::size_t>(f);
-    out << ',' << (at < woven.size() && woven[at] ? 1 : 0) << '\n';
+    out << ',' << (at < woven.size() && woven[at] ? 1 : 0) << ','
+        << (stats.decode_errors.Marks(f) ? 1 : 0) << '\n';
   }
 }
 
@@ -197,6 +225,7 @@ void WriteStatsJson(std::ostream& out, const RunStats& stats) {
       {"top_field_first", FlagFraction(stats, told.fields, 0, last, StreamFlags::kTopFieldFirst)},
       {"repeat_field", FlagFraction(stats, told.repeats, 0, last, StreamFlags::kRepeatField)}};
   out << (reported.total == 0 ? "" : "\n  ") << "],\n  \"flags\": " << value(flags)
+      << ",\n  \"decode_errors\": " << value(DecodeErrorsJson(stats.decode_errors))
       << ",\n  \"segments\": [";
   separator = "\n    ";
   for (const CadenceSegment& segment : stats.segments) {
@@ -204,6 +233,29 @@ void WriteStatsJson(std::ostream& out, const RunStats& stats) {
     separator = ",\n    ";
   }
   out << (stats.segments.empty() ? "" : "\n  ") << "]\n}\n";
+}
+
+std::string DescribeDecodeErrors(const DecodeErrors& errors) {
+  std::string text;
+  const auto add = [&](std::int64_t count, const char* one, const char* many) {
+    if (count == 0) return;
+    text += text.empty() ? "" : ", ";
+    text += std::to_string(count) + (count == 1 ? one : many);
+  };
+  add(errors.frames_lost, " frame lost to decoding errors", " frames lost to decoding errors");
+  add(errors.frames_damaged, " frame decoded with errors", " frames decoded with errors");
+  add(errors.file_errors, " error in the file", " errors in the file");
+  if (errors.frames.empty()) return text;
+  text += errors.frames.size() == 1 && errors.frames[0].first == errors.frames[0].last
+              ? ", at frame "
+              : ", at frames ";
+  for (std::size_t i = 0; i < errors.frames.size() && i < kPlacesTold; ++i) {
+    text += (i == 0 ? "" : ", ") + SpanText(errors.frames[i]);
+  }
+  if (errors.frames.size() > kPlacesTold) {
+    text += " and " + std::to_string(errors.frames.size() - kPlacesTold) + " more places";
+  }
+  return text;
 }
 
 std::string DescribeSegment(const CadenceSegment& segment) {

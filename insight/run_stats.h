@@ -15,6 +15,27 @@
 
 namespace vorlith::insight {
 
+// Frames first to last, both included.
+struct FrameSpan {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+// What the decoder told of a damaged input, which the run analysed as far
+// as it decoded: frames lost to decoding errors, frames decoded with errors
+// that the decoder concealed, errors of the file that no frame shows, and
+// the frames where they fell, in order.
+struct DecodeErrors {
+  std::int64_t frames_lost = 0;
+  std::int64_t frames_damaged = 0;
+  std::int64_t file_errors = 0;
+  std::vector<FrameSpan> frames;
+
+  bool any() const { return frames_lost > 0 || frames_damaged > 0 || file_errors > 0; }
+  // Whether frame f is among `frames`.
+  bool Marks(std::int64_t f) const;
+};
+
 struct RunStats {
   std::string input;                  // the input's name as framehost names it
   std::int64_t frames = 0;            // processed
@@ -29,6 +50,7 @@ struct RunStats {
   // The stream's rate and what woven video becomes: the rate of each
   // segment's result, and the script that gives it.
   IvtcSettings ivtc;
+  DecodeErrors decode_errors;
 };
 
 // Fills in the judgements and the segments from the records.
@@ -41,15 +63,20 @@ std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame);
 
 // The header, then a row for every frame, in frame order (see README.md):
 // frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,
-// field_order,judgement,repeated_field,woven
+// field_order,judgement,repeated_field,woven,decode_error
 void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 
 // One JSON object: input, frames, blocks_per_frame, threshold (null where
 // unknown), reported, by_position, reports (one a reported frame, in frame
-// order), flags and segments (each with the rate of its result,
-// ivtc_rate). Written as it is made, whatever the run's
-// length: each value through nlohmann-json, no document of the whole run.
+// order), flags, decode_errors (the counts and the frames where they fell)
+// and segments (each with the rate of its result, ivtc_rate). Written as it
+// is made, whatever the run's length: each value through nlohmann-json, no
+// document of the whole run.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
+
+// "3 frames decoded with errors, 1 error in the file, at frames 120, 245-246":
+// the counts of `errors`, and the first of the places where they fell.
+std::string DescribeDecodeErrors(const DecodeErrors& errors);
 
 // "frames 0-299: telecine 3:2, woven at cycle positions 2 and 3, top field
 // first", "frames 300-449: interlaced, bottom field first", "frames 0-0:

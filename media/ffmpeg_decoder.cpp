@@ -205,7 +205,7 @@ AVFrame* FfmpegDecoder::NextFrame() {
         ++frames_damaged_;
       }
       times_->Add(frame_->best_effort_timestamp, frame_->pkt_duration);
-      CheckLoggedErrors();
+      CheckLoggedErrors(false);
       ++frames_decoded_;
       return frame_;
     }
@@ -219,13 +219,14 @@ AVFrame* FfmpegDecoder::NextFrame() {
       times_->Break();
     }
   }
-  CheckLoggedErrors();
+  CheckLoggedErrors(true);
   if (reports_ > kMaxReports) {
     log_.Write(input_name_ + ": " + std::to_string(reports_ - kMaxReports) +
                " more decoding errors not shown");
   }
   reports_ = std::min(reports_, kMaxReports);  // told once
   reports_checked_ = reports_;
+  damaged_frames_.EndAt(frames_decoded_);
   return nullptr;
 }
 
@@ -248,14 +249,30 @@ void FfmpegDecoder::Start(const AVFrame& first) {
   errors_logged_ = log_.errors_logged();
 }
 
-void FfmpegDecoder::CheckLoggedErrors() {
+void FfmpegDecoder::CheckLoggedErrors(bool ended) {
   const std::int64_t logged = log_.errors_logged();
-  if (logged > errors_logged_ && reports_ == reports_checked_) {
-    Report("FFmpeg reported an error in the input (its message is above)");
-    ++input_errors_;
+  const bool reported = reports_ != reports_checked_;
+  if (reported) {
+    // What FFmpeg logged was its word on the frame just reported.
+    unexplained_since_.reset();
+  } else if (unexplained_since_ && (ended || --unexplained_wait_ <= 0)) {
+    ReportLoggedError(*unexplained_since_);
+  }
+  if (logged > errors_logged_ && !reported && !unexplained_since_) {
+    unexplained_since_ = frames_decoded_;
+    // A decoder's threads decode a few frames ahead of the one delivered,
+    // and reorder them: what they log now may be about one of those.
+    unexplained_wait_ = std::max(codec_->thread_count, 1) + codec_->has_b_frames;
+    if (ended) ReportLoggedError(frames_decoded_);
   }
   errors_logged_ = logged;
   reports_checked_ = reports_;
+}
+
+void FfmpegDecoder::ReportLoggedError(std::int64_t frame) {
+  ReportAt(frame, "FFmpeg reported an error in the input (its message is above)");
+  ++input_errors_;
+  unexplained_since_.reset();
 }
 
 void FfmpegDecoder::SendNextPacket() {
@@ -294,9 +311,12 @@ void FfmpegDecoder::SendNextPacket() {
   }
 }
 
-void FfmpegDecoder::Report(std::string_view what) {
+void FfmpegDecoder::Report(std::string_view what) { ReportAt(frames_decoded_, what); }
+
+void FfmpegDecoder::ReportAt(std::int64_t frame, std::string_view what) {
+  damaged_frames_.Add(frame);
   if (++reports_ > kMaxReports) return;
-  log_.Write(input_name_ + ": frame " + std::to_string(frames_decoded_) + ": " + std::string(what));
+  log_.Write(input_name_ + ": frame " + std::to_string(frame) + ": " + std::string(what));
 }
 
 }  // namespace vorlith::media

@@ -23,6 +23,7 @@ extern "C" {
 #include "decoder_frames.h"
 #include "descriptor_avio.h"
 #include "ffmpeg_log.h"
+#include "frame_ranges.h"
 #include "frame_times.h"
 
 namespace vorlith::media {
@@ -77,8 +78,17 @@ class FfmpegDecoder {
   // Errors that FFmpeg logged with no lost or damaged frame to show for
   // them, such as a container cut short, whose demuxer ends it as if whole.
   std::int64_t input_errors() const { return input_errors_; }
-  // What the times of the frames delivered so far say.
-  Timing timing() const { return times_->timing(); }
+  // Where the faults told so far fell (FrameStream::Damage::frames): the
+  // frame each report names, and once the stream has ended, the last frame
+  // for those told after it.
+  const std::vector<FrameRange>& damaged_frames() const { return damaged_frames_.ranges(); }
+  // What the times of the frames delivered so far say; where the decoder
+  // told of any damage (a damaged container drops packets with the frames
+  // it damages), a gap of whole frames in the times is the damage's, not
+  // time.
+  Timing timing() const {
+    return times_->timing(frames_lost_ > 0 || frames_damaged_ > 0 || input_errors_ > 0);
+  }
 
  private:
   void Open(std::optional<int> stream_index, DecoderFrames* frames);
@@ -98,12 +108,20 @@ class FfmpegDecoder {
                               AVDictionary** options);
   // Throws when the file asked for another to be opened.
   void CheckNestedOpens() const;
-  // Reports the errors that FFmpeg logged since the last call, unless a
-  // report of a lost or damaged frame was made since then.
-  void CheckLoggedErrors();
-  // A report line for the frame about to be decoded; after the tenth only
-  // a count is kept, told when the stream ends.
+  // Reports the errors that FFmpeg logged since the last call as an error
+  // in the input, unless a report of a lost or damaged frame was made since
+  // then, or is made for one of the frames that were on their way through
+  // the decoder when FFmpeg logged them; `ended`: the stream has ended, and
+  // no frame is on its way any more.
+  void CheckLoggedErrors(bool ended);
+  // Reports errors that FFmpeg logged as one error in the input, at `frame`.
+  void ReportLoggedError(std::int64_t frame);
+  // A report line for the frame about to be decoded, whose number is kept
+  // among the damaged frames; after the tenth line only a count is kept,
+  // told when the stream ends.
   void Report(std::string_view what);
+  // The same for `frame`, which is no lower than any reported before.
+  void ReportAt(std::int64_t frame, std::string_view what);
 
   std::unique_ptr<DescriptorInput> input_;
   std::string input_name_;
@@ -131,6 +149,11 @@ class FfmpegDecoder {
   std::int64_t reports_ = 0;
   std::int64_t reports_checked_ = 0;
   std::int64_t errors_logged_ = 0;
+  // The frame delivered when FFmpeg logged errors that no report explains
+  // yet, and how many frames more may still explain them.
+  std::optional<std::int64_t> unexplained_since_;
+  int unexplained_wait_ = 0;
+  FrameRanges damaged_frames_;
   std::optional<FrameTimes> times_;
 };
 

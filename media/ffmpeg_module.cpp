@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "dynamic_library.h"
 #include "host_frame_supply.h"
@@ -45,6 +46,7 @@ class ModuleFrameStream final : public FrameStream {
     format_.chroma_siting = static_cast<ChromaSiting>(read.chroma_siting);
     format_.colour_range = static_cast<ColourRange>(read.colour_range);
     frame_count_ = read.frame_count;
+    estimated_frame_count_ = read.estimated_frame_count;
   }
 
   ~ModuleFrameStream() override {
@@ -54,6 +56,7 @@ class ModuleFrameStream final : public FrameStream {
 
   const StreamFormat& format() const override { return format_; }
   std::int64_t frame_count() const override { return frame_count_; }
+  std::int64_t estimated_frame_count() const override { return estimated_frame_count_; }
   std::int64_t frames_read() const override { return module_.frames_read(stream_); }
 
   PVideoFrame ReadHostFrame(host::FramePool& /*frames: the supply's are used*/,
@@ -77,7 +80,11 @@ class ModuleFrameStream final : public FrameStream {
   Damage damage() const override {
     FhmDamage damage{};
     module_.damage(stream_, &damage);
-    return {damage.frames_lost, damage.frames_damaged, damage.file_errors};
+    std::vector<FhmFrameRange> ranges(module_.damaged_frames(stream_, nullptr, 0));
+    module_.damaged_frames(stream_, ranges.data(), ranges.size());
+    Damage told{damage.frames_lost, damage.frames_damaged, damage.file_errors, {}};
+    for (const FhmFrameRange& range : ranges) told.frames.push_back({range.first, range.last});
+    return told;
   }
 
   Timing timing() const override {
@@ -113,6 +120,7 @@ class ModuleFrameStream final : public FrameStream {
   FhmStream* stream_ = nullptr;
   StreamFormat format_;
   std::int64_t frame_count_ = 0;
+  std::int64_t estimated_frame_count_ = 0;
 };
 
 }  // namespace

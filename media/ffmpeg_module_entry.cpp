@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ffmpeg_module_interface.h"
 #include "ffmpeg_reader.h"
@@ -98,6 +99,7 @@ void Format(const FhmStream* stream, FhmFormat* format) {
   format->chroma_siting = static_cast<std::int32_t>(read.chroma_siting);
   format->colour_range = static_cast<std::int32_t>(read.colour_range);
   format->frame_count = stream->reader->frame_count();
+  format->estimated_frame_count = stream->reader->estimated_frame_count();
 }
 
 std::int64_t FramesRead(const FhmStream* stream) { return stream->reader->frames_read(); }
@@ -125,6 +127,14 @@ void Damage(const FhmStream* stream, FhmDamage* damage) {
   damage->file_errors = read.file_errors;
 }
 
+size_t DamagedFrames(const FhmStream* stream, FhmFrameRange* ranges, size_t capacity) {
+  const std::vector<FrameRange> read = stream->reader->damage().frames;
+  for (size_t i = 0; i < read.size() && i < capacity; ++i) {
+    ranges[i] = {read[i].first, read[i].last};
+  }
+  return read.size();
+}
+
 void TimingOf(const FhmStream* stream, FhmTiming* timing) {
   const Timing read = stream->reader->timing();
   timing->varied = read.varied;
@@ -133,7 +143,8 @@ void TimingOf(const FhmStream* stream, FhmTiming* timing) {
 }
 
 constexpr FhmInterface kInterface = {
-    FHM_INTERFACE_VERSION, Open, Close, Format, FramesRead, ReadFrame, Damage, TimingOf};
+    FHM_INTERFACE_VERSION, Open, Close, Format, FramesRead, ReadFrame, Damage, TimingOf,
+    DamagedFrames};
 
 }  // namespace
 }  // namespace vorlith::media

@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define FHM_INTERFACE_VERSION 2
+#define FHM_INTERFACE_VERSION 3
 #define FHM_ENTRY_NAME "framehost_ffmpeg_interface"
 
 /* A frame of the host's: the reference `handle` stands for, and its
@@ -112,6 +112,9 @@ typedef struct FhmFormat {
   int32_t colour_range;
   /* The frames the file says it holds, 0 where it does not say. */
   int64_t frame_count;
+  /* Where it does not: the frames its duration holds at its rate, 0 where
+   * neither is known. */
+  int64_t estimated_frame_count;
 } FhmFormat;
 
 /* What the input says of a frame's fields (see frame_stream.h). */
@@ -135,6 +138,12 @@ typedef struct FhmDamage {
   int64_t file_errors;
 } FhmDamage;
 
+/* Frames first to last, both included. */
+typedef struct FhmFrameRange {
+  int64_t first;
+  int64_t last;
+} FhmFrameRange;
+
 typedef struct FhmStream FhmStream;
 
 typedef struct FhmInterface {
@@ -153,6 +162,9 @@ typedef struct FhmInterface {
   int32_t (*read_frame)(FhmStream* stream, FhmFrame* frame, FhmFrameFlags* flags);
   void (*damage)(const FhmStream* stream, FhmDamage* damage);
   void (*timing)(const FhmStream* stream, FhmTiming* timing);
+  /* Where the damage fell, in frame order (see frame_stream.h): the first
+   * `capacity` ranges into `ranges`; returns how many there are. */
+  size_t (*damaged_frames)(const FhmStream* stream, FhmFrameRange* ranges, size_t capacity);
 } FhmInterface;
 
 typedef const FhmInterface* (*FhmEntry)(void);

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <exception>
 #include <stdexcept>
@@ -182,7 +183,25 @@ struct FfmpegReader::State {
     // libswscale writes yuv420p in the limited range, from any source.
     stream_format.colour_range = conversion ? ColourRange::kLimited : RangeOf(first->color_range);
     frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
+    if (frame_count == 0) estimated_frame_count = FramesInDuration();
     Keep(first);
+  }
+
+  // The frames that the container's duration (else the stream's) holds at
+  // the stream's rate; 0 where either is unknown.
+  std::int64_t FramesInDuration() const {
+    const AVFormatContext& format = decoder.format();
+    const AVStream& stream = decoder.stream();
+    double seconds = 0;
+    if (format.duration > 0) {
+      seconds = static_cast<double>(format.duration) / AV_TIME_BASE;
+    } else if (stream.duration > 0) {
+      seconds = static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+    }
+    if (!stream_format.frame_rate || !(seconds > 0)) return 0;
+    const double frames =
+        seconds * stream_format.frame_rate->numerator / stream_format.frame_rate->denominator;
+    return frames < 1e15 ? std::llround(frames) : 0;
   }
 
   // The conversion of frames in `from`, made for the first of them.
@@ -309,6 +328,7 @@ struct FfmpegReader::State {
   AVPixelFormat conversion_format = AV_PIX_FMT_NONE;
   StreamFormat stream_format;
   std::int64_t frame_count = 0;
+  std::int64_t estimated_frame_count = 0;
   // The caller's planes as ranges in file order, which the copy fills.
   FrameRows rows;
   // Frames decoded and not yet delivered, the first decoded at open; the
@@ -336,6 +356,8 @@ const StreamFormat& FfmpegReader::format() const { return state_->stream_format;
 std::int64_t FfmpegReader::frames_read() const { return state_->delivered; }
 
 std::int64_t FfmpegReader::frame_count() const { return state_->frame_count; }
+
+std::int64_t FfmpegReader::estimated_frame_count() const { return state_->estimated_frame_count; }
 
 bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], FrameInfo* info) {
   State& state = *state_;
@@ -393,6 +415,12 @@ std::int64_t FfmpegReader::frames_lost() const { return state_->decoder.frames_l
 std::int64_t FfmpegReader::frames_damaged() const { return state_->decoder.frames_damaged(); }
 
 std::int64_t FfmpegReader::input_errors() const { return state_->decoder.input_errors(); }
+
+FrameStream::Damage FfmpegReader::damage() const {
+  const FfmpegDecoder& decoder = state_->decoder;
+  return {decoder.frames_lost(), decoder.frames_damaged(), decoder.input_errors(),
+          decoder.damaged_frames()};
+}
 
 Timing FfmpegReader::timing() const { return state_->decoder.timing(); }
 

@@ -51,6 +51,8 @@ class FfmpegReader : public PlaneStream {
   const StreamFormat& format() const override;
   // The container's count, 0 where it does not know.
   std::int64_t frame_count() const override;
+  // Where it does not: the container's duration at the stream's rate.
+  std::int64_t estimated_frame_count() const override;
   std::int64_t frames_read() const override;
 
   // Decodes the next frame into `planes`, as PlaneStream says, with the
@@ -81,7 +83,7 @@ class FfmpegReader : public PlaneStream {
   // were whole (frames after the damage are missing then).
   std::int64_t input_errors() const;
   Timing timing() const override;
-  Damage damage() const override { return {frames_lost(), frames_damaged(), input_errors()}; }
+  Damage damage() const override;
 
  private:
   struct State;

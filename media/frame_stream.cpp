@@ -21,7 +21,7 @@ bool Timing::Departs(const std::optional<Ratio>& rate) const {
 }
 
 std::string Timing::Describe() const {
-  std::string text = "the frame rate varied";
+  std::string text = varied ? "the frame rate varied" : "the frames' times give another rate";
   if (const std::optional<double> average = average_rate()) {
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, ": %lld frames over %.3f s, an average of %.3f a second",

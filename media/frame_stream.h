@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame_pool.h"
 #include "plane_buffer.h"
@@ -32,8 +33,16 @@ struct Timing {
   // too slow.
   bool Departs(const std::optional<Ratio>& rate) const;
   // "the frame rate varied: 40 frames over 2.000 s, an average of 20.000 a
-  // second", as far as it is known.
+  // second", as far as it is known; where the frames kept one rate, "the
+  // frames' times give another rate: ...".
   std::string Describe() const;
+};
+
+// Frames first to last of a stream, both included.
+struct FrameRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  friend bool operator==(const FrameRange&, const FrameRange&) = default;
 };
 
 // "25:1", or "unknown".
@@ -75,6 +84,10 @@ class FrameStream {
   virtual Y4mHeader y4m_header() const { return Y4mHeaderFor(format()); }
   // The frames in the stream when its file tells, else 0.
   virtual std::int64_t frame_count() const = 0;
+  // Where the file does not count its frames (a transport or program
+  // stream): how many its duration holds at its rate, else 0. An estimate
+  // for the progress line, never a frame number.
+  virtual std::int64_t estimated_frame_count() const { return 0; }
   // The frames delivered so far, which is also the 0-based number of the
   // next frame.
   virtual std::int64_t frames_read() const = 0;
@@ -92,11 +105,15 @@ class FrameStream {
   // What went wrong in a stream that is decoded, which goes on past damage:
   // frames that could not be decoded and are missing, frames decoded with
   // errors that the decoder concealed, and faults of the file that no frame
-  // shows (a container cut short). All 0 for a stream that is only read.
+  // shows (a container cut short); and where they fell, in frame order: a
+  // damaged frame, the frame after frames lost, the frame decoded when a
+  // fault of the file was told (the last frame for what came after it).
+  // All empty for a stream that is only read.
   struct Damage {
     std::int64_t frames_lost = 0;
     std::int64_t frames_damaged = 0;
     std::int64_t file_errors = 0;
+    std::vector<FrameRange> frames;
     bool any() const { return frames_lost > 0 || frames_damaged > 0 || file_errors > 0; }
   };
   virtual Damage damage() const { return {}; }

@@ -32,15 +32,24 @@ class FrameTimes {
   // nothing of the rate.
   void Break();
 
-  // Whether a step between frames strayed by half a frame or more from the
+  // Whether a frame's duration strayed by half a frame or more from the
   // stated rate, and each frame's duration: the step to the next frame
-  // where that can be measured, else the frame's own word, else one frame
-  // at the stated rate.
-  Timing timing() const;
+  // where that can be measured, else the frame's own word (a stream
+  // without timestamps, whose frames say how many fields they show), else
+  // one frame at the stated rate. Where frames went missing unannounced
+  // (`frames_dropped`: a damaged container drops what it cannot parse), a
+  // step of a whole number of frames, two or more, is frames lost, not
+  // time: it counts as one frame and says nothing of the rate.
+  Timing timing(bool frames_dropped = false) const;
 
  private:
   // Counts the last frame added as lasting `units`; unknown when 0.
   void Close(std::int64_t units);
+  // Whether `units` is a frame at the stated rate, within half a frame.
+  bool KeepsRate(std::int64_t units) const;
+  // Whether a step of `units` spans two or more whole frames at the stated
+  // rate, within a quarter of a frame.
+  bool SpansWholeFrames(std::int64_t units) const;
 
   double seconds_per_unit_;
   std::int64_t frame_duration_;
@@ -51,6 +60,11 @@ class FrameTimes {
   std::int64_t open_duration_ = 0;
   bool broken_ = false;
   Timing timing_;
+  // Whether a step of two or more whole frames strayed, or anything else;
+  // those steps' seconds beyond one frame each.
+  bool gaps_strayed_ = false;
+  bool others_strayed_ = false;
+  double gap_seconds_ = 0;
 };
 
 }  // namespace vorlith::media

@@ -226,13 +226,14 @@ Y4mHeader ParseY4mHeader(std::string_view line, std::string_view source) {
   return HeaderParser(line, source).Parse();
 }
 
+Ratio Y4mHeaderRate(const StreamFormat& format) { return format.frame_rate.value_or(Ratio{25, 1}); }
+
 Y4mHeader Y4mHeaderFor(const StreamFormat& format) {
   Y4mHeader header;
   header.format = format;
   std::string& line = header.line;
   line = std::string(kY4mSignature) + " W" + std::to_string(format.width) + " H" +
-         std::to_string(format.height) + " F" +
-         RatioText(format.frame_rate.value_or(Ratio{25, 1})) + " I" +
+         std::to_string(format.height) + " F" + RatioText(Y4mHeaderRate(format)) + " I" +
          InterlacingLetter(format.field_order) + " A" +
          (format.sample_aspect ? RatioText(*format.sample_aspect) : "0:0") + " " +
          std::string(ColourSpaceTags(format.chroma_siting));

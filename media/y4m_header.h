@@ -40,4 +40,8 @@ Y4mHeader ParseY4mHeader(std::string_view line, std::string_view source);
 // C420jpeg.
 Y4mHeader Y4mHeaderFor(const StreamFormat& format);
 
+// The rate that header states: the format's, else 25:1, as ffmpeg's y4m
+// output states where it knows none.
+Ratio Y4mHeaderRate(const StreamFormat& format);
+
 }  // namespace vorlith::media

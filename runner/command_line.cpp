@@ -38,6 +38,8 @@ const char* UsageText() {
          "  --no-evidence    measure no motion of the fields; the segments then rest on\n"
          "                   the report lines alone\n"
          "  --stream N       read the video stream of index N (default: the best one)\n"
+         "  --strict         fail on a file with decoding errors, writing no output\n"
+         "                   (default: analyse what decodes and tell where the errors fell)\n"
          "  --to-yv12        convert video that is not 8-bit 4:2:0 (default: refuse it)\n"
          "  --plugin PATH    the plugin library to load (default: VorlithSSE beside framehost)\n"
          "  --function NAME  the script function to call (default: Vorlith)\n"
@@ -161,6 +163,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.to_yv12 = flag();
       } else if (name == "--no-evidence") {
         line.evidence = !flag();
+      } else if (name == "--strict") {
+        line.strict = flag();
       } else if (name == "--verbose") {
         line.verbose = flag();
       } else if (name == "--quiet") {

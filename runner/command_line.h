@@ -30,6 +30,7 @@ struct CommandLine {
   // --ivtc-rate frame: woven video gives a frame a frame, not a field
   bool ivtc_frame_rate = false;
   bool evidence = true;  // measure the fields' evidence before the plugin
+  bool strict = false;   // a file with decoding errors fails, writing no output
   bool quiet = false;    // neither progress, nor the report lines, nor the summary
   bool verbose = false;  // the decoder's warnings as well as its errors
   bool help = false;

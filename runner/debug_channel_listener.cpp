@@ -1,7 +1,6 @@
 #include "debug_channel_listener.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "descriptor_io.h"
 #include "terminal.h"
@@ -74,7 +73,7 @@ void DebugChannelListener::PassRest() {
   pending_.clear();
 }
 
-void DebugChannelListener::Progress(std::int64_t done, std::int64_t total) {
+void DebugChannelListener::Progress(std::int64_t done, FrameTotal total) {
   if (!progress_shown_) return;
   std::lock_guard lock(terminal_);
   done_ = done;
@@ -82,7 +81,7 @@ void DebugChannelListener::Progress(std::int64_t done, std::int64_t total) {
   // A few redraws a second are enough for a person to read; every other
   // redraw, around the lines that pass, shows the count of this moment.
   const std::int64_t now = NowNs();
-  if (now - drawn_ns_ < 100'000'000 && done != total) return;
+  if (now - drawn_ns_ < 100'000'000 && done != total.frames) return;
   drawn_ns_ = now;
   ClearProgress();
   progress_drawn_ = true;
@@ -128,14 +127,8 @@ void DebugChannelListener::ClearProgress() {
 void DebugChannelListener::DrawProgress() {
   if (!progress_drawn_) return;
   const double seconds = static_cast<double>(NowNs() - started_ns_) / 1e9;
-  const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0.0;
-  char line[128];
-  const int length = total_ > 0 ? std::snprintf(line, sizeof line, "frames %lld/%lld  %.1f fps",
-                                                static_cast<long long>(done_),
-                                                static_cast<long long>(total_), rate)
-                                : std::snprintf(line, sizeof line, "frames %lld  %.1f fps",
-                                                static_cast<long long>(done_), rate);
-  WriteAll(real_stderr_, line, static_cast<std::size_t>(length));
+  const std::string line = ProgressLine(done_, total_, seconds);
+  WriteAll(real_stderr_, line.data(), line.size());
 }
 
 }  // namespace vorlith::runner

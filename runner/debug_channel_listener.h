@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "debug_channel.h"
+#include "progress_line.h"
 #include "report_tally.h"
 
 namespace vorlith::runner {
@@ -40,8 +41,8 @@ class DebugChannelListener {
   DebugChannelListener(const DebugChannelListener&) = delete;
   DebugChannelListener& operator=(const DebugChannelListener&) = delete;
 
-  // Frames done so far, of `total` when it is known (0 otherwise).
-  void Progress(std::int64_t done, std::int64_t total);
+  // Frames done so far, of `total` as far as it is known.
+  void Progress(std::int64_t done, FrameTotal total);
   // Writes a line of the runner's own to the real standard error, after
   // the lines the plugin sent before it.
   void Say(const std::string& line);
@@ -84,7 +85,7 @@ class DebugChannelListener {
   // the frames done at the moment of drawing.
   bool progress_drawn_ = false;
   std::int64_t done_ = 0;
-  std::int64_t total_ = 0;
+  FrameTotal total_;
   std::string pending_;  // bytes of a line not yet ended; guarded by terminal_
   std::int64_t started_ns_ = NowNs();
   std::int64_t drawn_ns_ = 0;

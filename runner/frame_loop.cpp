@@ -30,7 +30,10 @@ void ProcessFrame(ClipChain& chain, int n, media::Y4mWriter* writer,
 
 FrameLoopEnd RunFrameLoop(ClipChain& chain, media::Y4mWriter* writer,
                           DebugChannelListener& listener) {
-  const int total = chain.source->GetVideoInfo().num_frames;
+  const media::FrameStream& stream = chain.source->stream();
+  const FrameTotal total = stream.frame_count() > 0
+                               ? FrameTotal{stream.frame_count(), false}
+                               : FrameTotal{stream.estimated_frame_count(), true};
   FrameLoopEnd end;
   try {
     for (; platform::StopRequested() == 0 && chain.source->HasFrame(end.frames); ++end.frames) {

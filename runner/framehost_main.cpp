@@ -118,7 +118,7 @@ int RunSteps(const CommandLine& line, const platform::ClosedStandardStreams& clo
 
   CompleteStats(stats, chain, end.frames);
   if (!line.quiet) SaySummary(stats, chain.source->stream());
-  RefuseDamage(input_name, chain.source->stream(), outputs.any());
+  if (line.strict) RefuseDamage(stats, outputs.any());
   if (outputs.frames_writer() != nullptr) {
     RefuseUnkeptTime(DisplayName(output_names.frames), chain.source->stream());
   }

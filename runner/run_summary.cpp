@@ -6,22 +6,17 @@
 #include "cadence_segments.h"
 #include "field_evidence.h"
 #include "run_error.h"
+#include "y4m_header.h"
 
 namespace vorlith::runner {
 namespace {
 
-// What a decoder that went on past damage has to say, or "".
-std::string DescribeDamage(const media::FrameStream::Damage& damage) {
-  std::string text;
-  const auto add = [&](std::int64_t count, const char* one, const char* many) {
-    if (count == 0) return;
-    text += text.empty() ? "" : ", ";
-    text += std::to_string(count) + (count == 1 ? one : many);
-  };
-  add(damage.frames_lost, " frame lost to decoding errors", " frames lost to decoding errors");
-  add(damage.frames_damaged, " frame decoded with errors", " frames decoded with errors");
-  add(damage.file_errors, " error in the file", " errors in the file");
-  return text;
+insight::DecodeErrors DecodeErrorsOf(const media::FrameStream::Damage& damage) {
+  insight::DecodeErrors errors{damage.frames_lost, damage.frames_damaged, damage.file_errors, {}};
+  for (const media::FrameRange& range : damage.frames) {
+    errors.frames.push_back({range.first, range.last});
+  }
+  return errors;
 }
 
 }  // namespace
@@ -36,6 +31,7 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
   if (const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate) {
     stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
   }
+  stats.decode_errors = DecodeErrorsOf(chain.source->stream().damage());
   FindSegments(stats);
 }
 
@@ -49,26 +45,27 @@ void SayInterrupted(const std::string& input_name, int frames, const insight::Re
 void SaySummary(const insight::RunStats& stats, const media::FrameStream& stream) {
   std::string summary =
       std::to_string(stats.frames) + " frames processed, " + stats.tally.Describe(stats.frames);
-  if (const media::Timing timing = stream.timing(); timing.varied) {
+  if (const media::Timing timing = stream.timing();
+      timing.varied || timing.Departs(media::Y4mHeaderRate(stream.format()))) {
     summary += "; " + timing.Describe();
   }
+  if (stats.decode_errors.any()) summary += "; " + DescribeDecodeErrors(stats.decode_errors);
   std::fprintf(stderr, "framehost: %s: %s\n", stats.input.c_str(), summary.c_str());
   for (const insight::CadenceSegment& segment : stats.segments) {
     std::fprintf(stderr, "  %s\n", DescribeSegment(segment).c_str());
   }
 }
 
-void RefuseDamage(const std::string& input_name, const media::FrameStream& stream, bool wrote) {
-  const media::FrameStream::Damage damage = stream.damage();
-  if (!damage.any()) return;
-  throw RunError(input_name + ": " + DescribeDamage(damage) + "; the analysis is incomplete" +
-                 (wrote ? ", and no output was written" : ""));
+void RefuseDamage(const insight::RunStats& stats, bool wrote) {
+  if (!stats.decode_errors.any()) return;
+  throw RunError(stats.input + ": " + DescribeDecodeErrors(stats.decode_errors) +
+                 "; the analysis is incomplete" + (wrote ? ", and no output was written" : ""));
 }
 
 void RefuseUnkeptTime(const std::string& frames_output, const media::FrameStream& stream) {
   const media::Timing timing = stream.timing();
-  const std::optional<media::Ratio>& rate = stream.format().frame_rate;
-  if (!timing.varied || !timing.Departs(rate)) return;
+  const media::Ratio rate = media::Y4mHeaderRate(stream.format());
+  if (!timing.Departs(rate)) return;
   throw RunError(frames_output + ": " + timing.Describe() + ", but the y4m header says " +
                  media::RateText(rate) +
                  ", so the copy would not keep time; make the rate constant first (as ffmpeg "

@@ -1,6 +1,6 @@
 // What a run says when it ends: the summary of a finished run with its
-// cadence segments, the line of a stopped one, and why a damaged file's
-// analysis is refused.
+// cadence segments and the decoding errors it went past, the line of a
+// stopped one, and why a damaged file's analysis is refused when asked.
 #pragma once
 
 #include <string>
@@ -12,8 +12,8 @@
 namespace vorlith::runner {
 
 // Fills in what the run learnt, once its `frames` frames are done: the
-// input, the frame size and threshold, the stream's rate, and the cadence
-// segments.
+// input, the frame size and threshold, the stream's rate, the decoding
+// errors and where they fell, and the cadence segments.
 void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames);
 
 // "framehost: NAME: interrupted after N frames, ..." on standard error;
@@ -21,16 +21,19 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
 void SayInterrupted(const std::string& input_name, int frames, const insight::ReportTally& tally,
                     bool quiet);
 
-// The summary and a line a segment, on standard error.
+// The summary, with the decoding errors where there were any, and a line a
+// segment, on standard error.
 void SaySummary(const insight::RunStats& stats, const media::FrameStream& stream);
 
-// Throws RunError when the stream was damaged: its analysis must not pass
-// for a clean one's, nor its frames for the whole clip. `wrote` says
-// whether outputs were asked for, which are then not written.
-void RefuseDamage(const std::string& input_name, const media::FrameStream& stream, bool wrote);
-// Throws RunError when the frames' times contradict the rate that the y4m
-// header of `frames_output` states: its header was written before their
-// times were known, and a copy at that rate would play too fast or slow.
+// Throws RunError when the stream was damaged, for a run that must not
+// take a damaged file's analysis for a clean one's (--strict). `wrote`
+// says whether outputs were asked for, which are then not written.
+void RefuseDamage(const insight::RunStats& stats, bool wrote);
+// Throws RunError when the frames' times (their timestamps, or where they
+// have none their own durations) depart by more than 1% from the rate that
+// the y4m header of `frames_output` states: its header was written before
+// their times were known, and a copy at that rate would play too fast or
+// slow.
 void RefuseUnkeptTime(const std::string& frames_output, const media::FrameStream& stream);
 
 }  // namespace vorlith::runner

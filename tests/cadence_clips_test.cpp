@@ -170,14 +170,15 @@ TEST_P(CadenceClips, SegmentsFallWhereTheClipWasJoined) {
   ASSERT_TRUE(std::getline(csv, row));
   EXPECT_EQ(row,
             "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,"
-            "field_order,judgement,repeated_field,woven");
+            "field_order,judgement,repeated_field,woven,decode_error");
   for (const CadenceSegment& segment : c.expected) {
     for (std::int64_t f = segment.first; f <= segment.last; ++f) {
       ASSERT_TRUE(std::getline(csv, row));
       EXPECT_EQ(row.substr(0, row.find(',', row.find(',', row.find(',') + 1) + 1)),
                 std::to_string(f) + "," + std::to_string(f % 5) + "," +
                     counts[static_cast<std::size_t>(f)]);
-      EXPECT_EQ(row.back(), insight::PredictsWoven(segment, f) ? '1' : '0') << row;
+      EXPECT_EQ(row.substr(row.size() - 3), insight::PredictsWoven(segment, f) ? "1,0" : "0,0")
+          << row;
     }
   }
   EXPECT_FALSE(std::getline(csv, row)) << row;

@@ -170,6 +170,30 @@ INSTANTIATE_TEST_SUITE_P(
             media::FieldOrder::kProgressive}),
     [](const ::testing::TestParamInfo<ComparisonCase>& info) { return TestName(info.param.name); });
 
+// How many frames a file holds: its count where the container keeps one
+// (MP4), else the duration at the stream's rate, an estimate for the
+// progress line (transport and program streams, Matroska).
+TEST_F(FfmpegClips, FrameCountOrAnEstimateFromTheDuration) {
+  if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    std::string name;
+    bool counted;
+  } cases[] = {
+      {"forty.mp4", true}, {"forty.ts", false}, {"forty.mpg", false}, {"forty.mkv", false}};
+  for (const auto& c : cases) {
+    const std::string clip = MakeClip(c.name, kMpeg2);
+    Logged logged;
+    const VideoFile file(clip, logged.Options());
+    const FfmpegReader& reader = file.reader();
+    EXPECT_EQ(reader.frame_count(), c.counted ? 40 : 0) << c.name;
+    if (c.counted) {
+      EXPECT_EQ(reader.estimated_frame_count(), 0) << c.name;
+    } else {
+      EXPECT_NEAR(reader.estimated_frame_count(), 40, 1) << c.name;
+    }
+  }
+}
+
 // A clip of 40 frames whose bytes from `from` (a fraction of its size) on
 // are cut off, or overwritten in a stretch of 3000 bytes.
 struct DamageCase {

@@ -43,6 +43,9 @@ TEST(FrameTimes, TellVariedRatesAndTheFramesDurations) {
       {"a splice ahead", 40, 10000, {0, 40, 900000, 900040}, 40, false, 4, 0.16},
       {"a splice back", 40, 10000, {5000, 5040, 40, 80}, 40, false, 4, 0.16},
       {"no timestamps", 40, 0, {kNo, kNo, kNo}, 0, false, 3, 0.12},
+      // Pulldown flags without timestamps (a raw H.264 stream): each frame
+      // lasts the fields it shows, three or two, at a rate stated for two.
+      {"no timestamps, frames of three fields", 40, 0, {kNo, kNo, kNo, kNo}, 40, true, 4, 0.2},
       {"neither timestamps nor a rate", 0, 0, {kNo, kNo}, 0, false, 0, 0.0},
       // Steps that no 64-bit difference holds, and one that only just fits.
       {"the extremes", 40, 0, {INT64_MIN + 1, INT64_MAX, INT64_MIN + 1}, 40, false, 3, 0.12},
@@ -56,12 +59,40 @@ TEST(FrameTimes, TellVariedRatesAndTheFramesDurations) {
         continue;
       }
       const bool last = i + 1 == c.timestamps.size();
-      times.Add(c.timestamps[i], last ? c.last_duration : 0);
+      // Frames without timestamps say how long they last: 3:2 from the first.
+      const std::int64_t own =
+          c.timestamps[i] == kNo && c.last_duration > 0 ? (i % 2 == 0 ? 60 : 40) : 0;
+      times.Add(c.timestamps[i], last ? c.last_duration : own);
     }
     const media::Timing timing = times.timing();
     EXPECT_EQ(timing.varied, c.varied) << c.name;
     EXPECT_EQ(timing.frames, c.frames) << c.name;
     EXPECT_NEAR(timing.seconds, c.seconds, c.seconds * 1e-9) << c.name;
+  }
+}
+
+// A damaged container drops what it cannot parse without a word: where the
+// file had errors, a step of whole frames is frames lost, not time; a step
+// of another length still says the rate varied.
+TEST(FrameTimes, GapsOfWholeFramesInADamagedFileAreNoTime) {
+  const struct {
+    std::vector<std::int64_t> timestamps;
+    bool dropped;
+    bool varied;
+    double seconds;
+  } cases[] = {
+      {{0, 40, 200, 240}, false, true, 0.28},
+      {{0, 40, 200, 240}, true, false, 0.16},
+      {{0, 40, 81, 121}, true, false, 0.161},
+      {{0, 40, 140, 180}, true, true, 0.22},
+  };
+  for (const auto& c : cases) {
+    FrameTimes times({1, 1000}, 40, 0);
+    for (const std::int64_t timestamp : c.timestamps) times.Add(timestamp, 0);
+    const media::Timing timing = times.timing(c.dropped);
+    EXPECT_EQ(timing.varied, c.varied) << c.timestamps[2] << (c.dropped ? " dropped" : "");
+    EXPECT_EQ(timing.frames, 4);
+    EXPECT_NEAR(timing.seconds, c.seconds, 1e-9) << c.timestamps[2];
   }
 }
 

@@ -34,20 +34,24 @@ TEST_F(Framehost, StatsGoBesideTheNameGivenWithEitherExtensionOrToStandardOutput
   ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[0],
             "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,"
-            "field_order,judgement,repeated_field,woven");
+            "field_order,judgement,repeated_field,woven,decode_error");
   const char* const expected[] = {"0,0,,,,,,,still,0,0",     "1,1,,,clean,0,0",
                                   "2,2,444,8.36,combed,1,1", "3,3,444,8.36,combed,0,1",
                                   "4,4,,,clean,1,0",         "5,0,,,clean,0,0",
                                   "6,1,,,clean,0,0",         "7,2,444,8.36,combed,1,1",
                                   "8,3,444,8.36,combed,0,1", "9,4,,,clean,1,0"};
   for (std::size_t f = 0; f < 10; ++f) {
-    // The columns of the counts, then the judgement's.
+    // The columns of the counts, then the judgement's; a y4m file has no
+    // decoding errors.
     const std::string& row = rows[f + 1];
+    ASSERT_EQ(row.substr(row.size() - 2), ",0") << row;
+    const std::string shown = row.substr(0, row.size() - 2);
     std::size_t counts_end = 0;
-    for (int column = 0; column < 4; ++column) counts_end = row.find(',', counts_end) + 1;
-    std::size_t judgement = row.size();
-    for (int column = 0; column < 3; ++column) judgement = row.rfind(',', judgement - 1);
-    EXPECT_EQ(f == 0 ? row : row.substr(0, counts_end) + row.substr(judgement + 1), expected[f]);
+    for (int column = 0; column < 4; ++column) counts_end = shown.find(',', counts_end) + 1;
+    std::size_t judgement = shown.size();
+    for (int column = 0; column < 3; ++column) judgement = shown.rfind(',', judgement - 1);
+    EXPECT_EQ(f == 0 ? shown : shown.substr(0, counts_end) + shown.substr(judgement + 1),
+              expected[f]);
   }
 
   const ProcessResult to_stdout = Framehost_({"--quiet", clip, "--stats", "-"});

@@ -1,6 +1,7 @@
 // framehost on video files, end to end: a file read directly gives the same
 // report lines and writes the same bytes as the same file decoded to y4m by
-// the ffmpeg program; damaged files are analysed up to the damage and fail;
+// the ffmpeg program; damaged files are analysed as far as they decode,
+// saying where the errors fell (and fail with --strict);
 // files that cannot be read as asked are refused in one line.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ffmpeg_clips.h"
 #include "file_bytes.h"
@@ -239,14 +242,84 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-class FramehostOnADamagedFile : public FfmpegClips {};
+class FramehostOnADamagedFile : public FfmpegClips {
+ protected:
+  // MPEG-2 in a transport stream of which three packets of the video, in
+  // the middle of the file, are overwritten after their 4-byte headers: a
+  // capture with a few damaged packets, which the decoder conceals.
+  std::string MakeDamagedTs() {
+    std::string bytes = ReadFile(MakeClip("clean.ts", kMpeg2));
+    for (const std::size_t packet : {300, 400, 500}) {
+      const std::size_t at = packet * 188;
+      EXPECT_EQ(bytes.at(at), '\x47');
+      // The first video stream's packet identifier, 0x100.
+      EXPECT_EQ(((bytes.at(at + 1) & 0x1f) << 8 | (bytes.at(at + 2) & 0xff)), 0x100) << packet;
+      for (std::size_t i = at + 4; i < at + 188; ++i) bytes[i] = static_cast<char>(i * 151);
+    }
+    const std::string damaged = Path("damaged.ts");
+    WriteFile(damaged, bytes);
+    return damaged;
+  }
+};
 
-// The frames before the damage are analysed; the run names the frame, says
-// the analysis is incomplete and fails, and writes no output.
-TEST_F(FramehostOnADamagedFile, AnalysesUpToTheDamageAndFails) {
-  if (const std::string why = MissingEncoder("libx264"); !why.empty()) GTEST_SKIP() << why;
-  const std::string clean = MakeClip("clean.mkv", kInterlacedH264);
-  const std::string bytes = ReadFile(clean);
+// The frames of the CSV's rows whose last column, decode_error, is 1.
+std::vector<std::int64_t> FramesMarkedInCsv(const std::string& csv) {
+  std::vector<std::int64_t> marked;
+  std::istringstream rows(csv);
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row.substr(row.rfind(',') + 1), "decode_error");
+  while (std::getline(rows, row)) {
+    if (row.back() == '1') marked.push_back(std::stoll(row));
+  }
+  return marked;
+}
+
+// A damaged file is analysed as the decoder gives it, as ffmpeg decodes it
+// to y4m: every output is written, the summary, the JSON and the CSV say
+// where the errors fell, and the run succeeds.
+TEST_F(FramehostOnADamagedFile, AnalysesWhatDecodesAndTellsWhereTheErrorsFell) {
+  if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
+  const std::string damaged = MakeDamagedTs();
+  const ProcessResult run =
+      ExpectSameRunAsDecoded({damaged, "--stats", Path("stats")}, DecodeToY4m(damaged));
+
+  const nlohmann::json errors =
+      nlohmann::json::parse(ReadFile(Path("stats.json"))).at("decode_errors");
+  EXPECT_GT(errors.at("frames_lost").get<int>() + errors.at("frames_damaged").get<int>(), 0)
+      << errors;
+  std::vector<std::int64_t> listed;
+  std::string places;
+  for (const nlohmann::json& span : errors.at("frames")) {
+    const std::int64_t first = span.at("first");
+    const std::int64_t last = span.at("last");
+    for (std::int64_t f = first; f <= last; ++f) listed.push_back(f);
+    if (!places.empty()) places += ", ";
+    places += std::to_string(first);
+    if (last != first) places.append("-").append(std::to_string(last));
+  }
+  ASSERT_FALSE(listed.empty()) << errors;
+  EXPECT_GT(listed.front(), 0) << "the damage lies mid-file";
+  // The decoder concealed the damage in the frames it names. What FFmpeg
+  // logged of it, from a thread decoding ahead, is its word on those
+  // frames, not another error in the file nor one of the frames before.
+  EXPECT_EQ(errors.at("file_errors"), 0) << errors;
+  EXPECT_EQ(static_cast<std::int64_t>(listed.size()), errors.at("frames_damaged").get<int>())
+      << errors;
+  EXPECT_EQ(FramesMarkedInCsv(ReadFile(Path("stats.csv"))), listed);
+  const std::string summary = run.err.substr(run.err.find("framehost: " + damaged + ": 40 frames"));
+  EXPECT_NE(summary.find(" frames decoded with errors"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", at frames " + places + "\n"), std::string::npos) << summary;
+}
+
+// With --strict, a damaged file fails as a whole and writes no output,
+// whether it was cut short, scrambled in the middle, or lost packets.
+TEST_F(FramehostOnADamagedFile, FailsWhenStrict) {
+  if (const std::string why = MissingEncoder("libx264") + MissingEncoder("mpeg2video");
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::string bytes = ReadFile(MakeClip("clean.mkv", kInterlacedH264));
   const std::string cut = Path("cut.mkv");
   WriteFile(cut, bytes.substr(0, bytes.size() / 2));
   std::string scrambled = bytes;
@@ -256,23 +329,22 @@ TEST_F(FramehostOnADamagedFile, AnalysesUpToTheDamageAndFails) {
   const std::string corrupted = Path("corrupted.mkv");
   WriteFile(corrupted, scrambled);
 
-  const ProcessResult whole = Framehost({clean, "th=-1"});
-  ASSERT_EQ(whole.exit_status, 0) << whole.err;
-  for (const std::string& damaged : {cut, corrupted}) {
-    const ProcessResult run = Framehost({damaged, "th=-1", "-o", Path("out.y4m")});
-    EXPECT_EQ(run.signal, 0) << damaged;
-    EXPECT_EQ(run.exit_status, 1) << damaged;
-    EXPECT_NE(run.err.find(damaged + ": "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the analysis is incomplete, and no output was written"),
+  for (const std::string& damaged : {cut, corrupted, MakeDamagedTs()}) {
+    const ProcessResult lenient = Framehost({damaged, "th=-1", "--quiet", "-o", Path("out.y4m")});
+    EXPECT_EQ(lenient.exit_status, 0) << lenient.err;
+    const ProcessResult strict =
+        Framehost({damaged, "th=-1", "--strict", "-o", Path("strict.y4m")});
+    EXPECT_EQ(strict.signal, 0) << damaged;
+    EXPECT_EQ(strict.exit_status, 1) << damaged;
+    const std::string last_line =
+        strict.err.substr(strict.err.rfind('\n', strict.err.size() - 2) + 1);
+    EXPECT_EQ(last_line.rfind("framehost: " + damaged + ": ", 0), 0u) << strict.err;
+    EXPECT_NE(last_line.find(", at frame"), std::string::npos) << last_line;
+    EXPECT_NE(last_line.find("; the analysis is incomplete, and no output was written\n"),
               std::string::npos)
-        << run.err;
-    // The first report lines are the clean file's.
-    const std::string first_frames = whole.err.substr(0, whole.err.find("\r0 frame=5 "));
-    EXPECT_EQ(run.err.substr(0, first_frames.size()), first_frames) << damaged;
-    EXPECT_EQ(ReadFile(Path("out.y4m")), "") << damaged;
+        << last_line;
+    EXPECT_FALSE(std::filesystem::exists(Path("strict.y4m"))) << damaged;
   }
-  const ProcessResult corrupted_run = Framehost({corrupted, "--quiet"});
-  EXPECT_NE(corrupted_run.err.find(corrupted + ": frame "), std::string::npos) << corrupted_run.err;
 }
 
 // Streams that change on the way.
@@ -337,6 +409,41 @@ TEST_F(FramehostOnAChangingStream, TellsTheAverageOfAVaryingRate) {
       EXPECT_FALSE(std::filesystem::exists(out));
     }
   }
+}
+
+// Film with pulldown flags in a raw H.264 stream, which has no timestamps:
+// its 96 coded frames, the frames framehost writes, last what their fields
+// say (three, two, three, two), 4.004 s at 24000/1001, where the probe
+// states a rate of its own guess (30000/1001 or more). The summary tells
+// their rate, and a y4m copy at the stated rate, which would play too fast,
+// is refused.
+TEST_F(FramehostOnAChangingStream, KeepsTheRateOfFramesWithoutTimestamps) {
+  if (const std::string why = MissingX264(); !why.empty()) GTEST_SKIP() << why;
+  const std::string film =
+      MakeClip("film.y4m", {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=24000/1001", "-frames:v",
+                            "96", "-pix_fmt", "yuv420p", "-f", "yuv4mpegpipe"});
+  const std::string raw =
+      MakeClipWithX264("pulldown.264", {"--pulldown", "32", "--fps", "24000/1001"}, film);
+  const std::string told =
+      "the frame rate varied: 96 frames over 4.004 s, an average of 23.976 a second";
+  const ProcessResult analysed = Framehost({raw});
+  EXPECT_EQ(analysed.exit_status, 0) << analysed.err;
+  EXPECT_NE(analysed.err.find("96 frames processed, 0 reported (by cycle position 0:0 1:0 2:0 "
+                              "3:0 4:0); " +
+                              told + "\n"),
+            std::string::npos)
+      << analysed.err;
+
+  const std::string out = Path("pulldown.y4m");
+  const ProcessResult copied = Framehost({raw, "--quiet", "-o", out});
+  EXPECT_EQ(copied.exit_status, 1);
+  const std::string lead = "framehost: " + out + ": " + told + ", but the y4m header says ";
+  const std::string end =
+      ", so the copy would not keep time; make the rate constant first (as ffmpeg -fps_mode cfr "
+      "does) and read that\n";
+  EXPECT_EQ(copied.err.substr(0, lead.size()), lead) << copied.err;
+  EXPECT_TRUE(copied.err.ends_with(end)) << copied.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 class FramehostRefuses : public FfmpegClips {};

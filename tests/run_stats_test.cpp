@@ -36,6 +36,11 @@ TEST(RunStats, PercentHasTwoDecimalsRoundedHalfUp) {
   }
 }
 
+const nlohmann::ordered_json kNoDecodeErrors = {{"frames_lost", 0},
+                                                {"frames_damaged", 0},
+                                                {"file_errors", 0},
+                                                {"frames", nlohmann::ordered_json::array()}};
+
 // Twelve frames of 720x480: reports of frames 2, 3 and 9; the evidence of
 // every frame but the first; the stream's flags on the first six.
 RunStats SmallRun() {
@@ -71,19 +76,19 @@ TEST(RunStats, CsvHasARowPerFrame) {
   WriteStatsCsv(csv, SmallRun());
   EXPECT_EQ(csv.str(),
             "frame,cycle_position,blocks,percent,top_moved,bottom_moved,moving_combed,field_order,"
-            "judgement,repeated_field,woven\n"
-            "0,0,,,,,,,still,0,1\n"
-            "1,1,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "2,2,400,7.53,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "3,3,81,1.53,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "4,4,,,0.00,0.00,0.00,0.00,still,0,1\n"
-            "5,0,,,10.00,20.00,50.20,-100.00,combed,0,1\n"
-            "6,1,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "7,2,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "8,3,,,10.00,20.00,50.20,-100.00,combed,0,0\n"
-            "9,4,5310,100.00,10.00,20.00,50.20,-100.00,combed,0,1\n"
-            "10,0,,,10.00,20.00,50.20,-100.00,combed,0,1\n"
-            "11,1,,,10.00,20.00,50.20,-100.00,combed,0,1\n");
+            "judgement,repeated_field,woven,decode_error\n"
+            "0,0,,,,,,,still,0,1,0\n"
+            "1,1,,,10.00,20.00,50.20,-100.00,combed,0,0,0\n"
+            "2,2,400,7.53,10.00,20.00,50.20,-100.00,combed,0,0,0\n"
+            "3,3,81,1.53,10.00,20.00,50.20,-100.00,combed,0,0,0\n"
+            "4,4,,,0.00,0.00,0.00,0.00,still,0,1,0\n"
+            "5,0,,,10.00,20.00,50.20,-100.00,combed,0,1,0\n"
+            "6,1,,,10.00,20.00,50.20,-100.00,combed,0,0,0\n"
+            "7,2,,,10.00,20.00,50.20,-100.00,combed,0,0,0\n"
+            "8,3,,,10.00,20.00,50.20,-100.00,combed,0,0,0\n"
+            "9,4,5310,100.00,10.00,20.00,50.20,-100.00,combed,0,1,0\n"
+            "10,0,,,10.00,20.00,50.20,-100.00,combed,0,1,0\n"
+            "11,1,,,10.00,20.00,50.20,-100.00,combed,0,1,0\n");
 }
 
 TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
@@ -103,6 +108,7 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
         {{"frame", 3}, {"position", 3}, {"blocks", 81}},
         {{"frame", 9}, {"position", 4}, {"blocks", 5310}}}},
       {"flags", {{"interlaced", 0.3333}, {"top_field_first", 0.0833}, {"repeat_field", 0.0833}}},
+      {"decode_errors", kNoDecodeErrors},
       {"segments",
        {{{"first", 0},
          {"last", 8},
@@ -144,6 +150,7 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
       {"by_position", {0, 0, 0, 0, 0}},
       {"reports", nlohmann::ordered_json::array()},
       {"flags", {{"interlaced", nullptr}, {"top_field_first", nullptr}, {"repeat_field", nullptr}}},
+      {"decode_errors", kNoDecodeErrors},
       {"segments",
        {{{"first", 0},
          {"last", 1},
@@ -176,6 +183,52 @@ TEST(RunStats, JsonOfAFieldOrderAlone) {
       nlohmann::json({{"interlaced", 1.0}, {"top_field_first", 0.0}, {"repeat_field", nullptr}}));
   EXPECT_EQ(parsed.at("segments").at(0).at("pulldown_flags"), nullptr);
   EXPECT_EQ(parsed.at("segments").at(0).at("field_order"), "bottom");
+}
+
+// Where decoding errors fell: the CSV marks those frames, edges included,
+// and the JSON lists the spans with the counts.
+TEST(RunStats, DecodeErrorsAreMarkedWhereTheyFell) {
+  RunStats stats = SmallRun();
+  stats.decode_errors = {1, 2, 1, {{0, 0}, {4, 6}, {11, 11}}};
+  std::ostringstream csv;
+  WriteStatsCsv(csv, stats);
+  std::istringstream rows(csv.str());
+  std::string row;
+  std::getline(rows, row);
+  std::string marked;
+  while (std::getline(rows, row)) marked += row.back();
+  EXPECT_EQ(marked, "100011100001");
+
+  std::ostringstream json;
+  WriteStatsJson(json, stats);
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.str()).at("decode_errors"),
+            nlohmann::ordered_json({{"frames_lost", 1},
+                                    {"frames_damaged", 2},
+                                    {"file_errors", 1},
+                                    {"frames",
+                                     {{{"first", 0}, {"last", 0}},
+                                      {{"first", 4}, {"last", 6}},
+                                      {{"first", 11}, {"last", 11}}}}}))
+      << json.str();
+}
+
+TEST(RunStats, DecodeErrorLines) {
+  std::vector<FrameSpan> many;
+  for (std::int64_t f = 0; f < 30; f += 3) many.push_back({f, f});
+  const struct {
+    DecodeErrors errors;
+    const char* line;
+  } cases[] = {
+      {{0, 1, 0, {{120, 120}}}, "1 frame decoded with errors, at frame 120"},
+      {{2, 3, 1, {{7, 7}, {245, 247}}},
+       "2 frames lost to decoding errors, 3 frames decoded with errors, 1 error in the file, at "
+       "frames 7, 245-247"},
+      {{0, 0, 2, {{39, 39}}}, "2 errors in the file, at frame 39"},
+      {{1, 0, 0, {{3, 4}}}, "1 frame lost to decoding errors, at frames 3-4"},
+      {{0, 10, 0, many},
+       "10 frames decoded with errors, at frames 0, 3, 6, 9, 12, 15, 18, 21 and 2 more places"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeDecodeErrors(c.errors), c.line);
 }
 
 TEST(RunStats, SegmentLines) {

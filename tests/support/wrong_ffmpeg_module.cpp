@@ -4,8 +4,15 @@
 
 namespace {
 
-const FhmInterface kLaterInterface = {
-    FHM_INTERFACE_VERSION + 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const FhmInterface kLaterInterface = {FHM_INTERFACE_VERSION + 1,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
 
 }  // namespace
 
