@@ -59,7 +59,7 @@ duration() {
 encode_result() { # encode_result INPUT OUT ARGS...
   local input=$1 result=$2
   shift 2
-  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base -1 "${encode[@]}" \
+  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base 1/120000 "${encode[@]}" \
     "$result.mkv"
   ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -f yuv4mpegpipe "$result.y4m"
 }

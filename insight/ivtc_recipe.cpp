@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kCycle = 5;
 
+// The time base of the result: 1001/24000 s (a film frame of NTSC) is 5005
+// ticks, 1001/30000 s 4004, 1001/60000 s 2002, 1/25 s 4800, 1/50 s 2400.
+constexpr int kTicksPerSecond = 120000;
+
+// Every branch of the chain gets at least every kTick-th frame.
+constexpr int kTick = 8;
+
 // Field orders in the order the script treats them.
 constexpr FieldOrder kOrders[] = {FieldOrder::kTopFirst, FieldOrder::kBottomFirst,
                                   FieldOrder::kUnknown};
@@ -110,10 +117,17 @@ class Chain {
     for (const CadenceSegment& segment : segments) counts_.push_back(Length(segment));
   }
 
-  // Matches the fields of telecine and mixed segments, each at its order:
-  // fieldmatch, which has no switch, sees every frame, and interleave puts
-  // its frame beside the frame as it came (interleave takes the inputs in
-  // turn where their times are equal); select keeps one of each group.
+  // Matches the fields of telecine and mixed segments, each at its order.
+  // fieldmatch has no switch, and costs several times the decoding of a
+  // frame, so each order's fieldmatch gets the frames of its segments alone
+  // (its branch), the others pass by it, and interleave, which orders the
+  // branches' frames by time, joins them again. interleave waits for a
+  // frame of every branch, so every branch also gets every kTick-th frame:
+  // no branch goes without frames for long, and the frames the others hold
+  // meanwhile are few. Of such a frame's copies, which interleave gives in
+  // the order of the branches (their times are equal), select keeps its own
+  // branch's. fieldmatch gets the copies of other segments' frames flat, so
+  // that it says nothing of the combing of video it does not match.
   void MatchFields(std::ostream& heads, const std::string& input) {
     std::vector<FieldOrder> orders;
     for (const FieldOrder order : kOrders) {
@@ -125,28 +139,38 @@ class Chain {
       input_ = input;
       return;
     }
-    const std::string copies = std::to_string(orders.size() + 1);
-    heads << input << "split=" << copies << "[unmatched]";
-    for (std::size_t k = 0; k < orders.size(); ++k) heads << "[to_match" << k << ']';
-    heads << ";\n";
-    input_ = "[unmatched]";
-    for (std::size_t k = 0; k < orders.size(); ++k) {
-      heads << "[to_match" << k << "]fieldmatch=order=" << OrderName(orders[k])
-            << ":combmatch=full[matched" << k << "];\n";
-      input_ += "[matched" + std::to_string(k) + "]";
-    }
-    std::vector<Piece> picks;
-    for (std::size_t s = 0; s < segments_.size(); ++s) {
-      if (!Matched(segments_[s])) continue;
+    std::vector<Piece> homes;
+    for (const CadenceSegment& segment : segments_) {
       for (std::size_t k = 0; k < orders.size(); ++k) {
-        if (orders[k] == segments_[s].field_order) {
-          AddPiece(picks, {segments_[s].first, segments_[s].last, std::to_string(k + 1)});
+        if (Matched(segment) && orders[k] == segment.field_order) {
+          AddPiece(homes, {segment.first, segment.last, std::to_string(k + 1)});
         }
       }
     }
-    Add("interleave=nb_inputs=" + copies);
-    Add("select='st(0,floor(n/" + copies + "));eq(mod(n," + copies + ")," +
-        Piecewise("ld(0)", picks, "0") + ")'");
+    const std::size_t branches = orders.size() + 1;
+    const std::string tick = "not(mod(n," + std::to_string(kTick) + "))";
+    heads << input << "split=" << branches;
+    for (std::size_t b = 0; b < branches; ++b) heads << "[branch" << b << ']';
+    heads << ";\n";
+    input_.clear();
+    for (std::size_t b = 0; b < branches; ++b) {
+      const std::string home = "eq(" + Piecewise("n", homes, "0") + "," + std::to_string(b) + ")";
+      heads << "[branch" << b << ']';
+      if (b > 0) heads << "lutyuv=y=16:u=128:v=128:enable='" << tick << "*not(" << home << ")',\n";
+      heads << "select='max(" << home << "," << tick << ")'";
+      if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=full";
+      heads << "[joined" << b << "];\n";
+      input_ += "[joined" + std::to_string(b) + "]";
+    }
+    // Position n of the joined stream: the copies of tick frame 8q at
+    // (8+K)q to (8+K)q+K for K fieldmatch branches, frame 8q+r (r > 0) at
+    // (8+K)q+K+r.
+    const std::string period = std::to_string(kTick + orders.size());
+    const std::string last_copy = std::to_string(orders.size());
+    Add("interleave=nb_inputs=" + std::to_string(branches));
+    Add("select='st(0,mod(n," + period + "));st(1," + std::to_string(kTick) + "*floor(n/" + period +
+        ")+max(ld(0)-" + last_copy + ",0));if(lte(ld(0)," + last_copy + "),eq(ld(0)," +
+        Piecewise("ld(1)", homes, "0") + "),1)'");
   }
 
   // bwdif on the frames of the segments `on` picks, at each field order
@@ -195,11 +219,11 @@ class Chain {
 
   // Sets every frame's time from the frame its segment begins on in the
   // input, the segment's frames spread evenly over the time they took, so
-  // nothing carries over from one segment to the next. The times are in
-  // quarters of the input's frame time, which hold film frames (5/4 of one),
-  // fields (1/2) and frames exactly. Before them the stream is stamped with
-  // the highest rate of the result, which the encoder and the container
-  // declare: fps changes nothing of frames numbered one to a tick of it.
+  // that nothing carries over from one segment to the next, in a time base
+  // that holds the steps of film frames, frames and fields exactly. Before
+  // that the stream is stamped with the highest rate of the result, which
+  // the encoder and the container declare: fps changes nothing of frames
+  // numbered one to a tick of that rate.
   void Time() {
     if (!settings_.stream_rate) return;
     const FrameRate input = Lowest(*settings_.stream_rate);
@@ -218,7 +242,7 @@ class Chain {
     Add("settb=" + std::to_string(highest->denominator) + "/" + std::to_string(highest->numerator));
     Add("setpts=N");
     Add("fps=" + FrameRateText(*highest));
-    Add("settb=1/" + std::to_string(4 * input.numerator));
+    Add("settb=1/" + std::to_string(kTicksPerSecond));
     Add("setpts='round(" + Piecewise("N", times, "N") + "*" + std::to_string(input.denominator) +
         "/" + std::to_string(input.numerator) + "/TB)'");
   }

@@ -98,6 +98,7 @@ void Format(const FhmStream* stream, FhmFormat* format) {
   format->chroma_siting = static_cast<std::int32_t>(read.chroma_siting);
   format->colour_range = static_cast<std::int32_t>(read.colour_range);
   format->frame_count = stream->reader->frame_count();
+  format->stream_index = read.stream_index.value_or(0);
 }
 
 std::int64_t FramesRead(const FhmStream* stream) { return stream->reader->frames_read(); }

@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define FHM_INTERFACE_VERSION 2
+#define FHM_INTERFACE_VERSION 3
 #define FHM_ENTRY_NAME "framehost_ffmpeg_interface"
 
 /* A frame of the host's: the reference `handle` stands for, and its
@@ -112,6 +112,8 @@ typedef struct FhmFormat {
   int32_t colour_range;
   /* The frames the file says it holds, 0 where it does not say. */
   int64_t frame_count;
+  /* The stream's index among the file's streams. */
+  int32_t stream_index;
 } FhmFormat;
 
 /* What the input says of a frame's fields (see frame_stream.h). */

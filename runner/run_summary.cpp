@@ -36,6 +36,7 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
   if (const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate) {
     stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
   }
+  stats.ivtc.stream_index = chain.source->stream().format().stream_index;
   FindSegments(stats);
 }
 
