@@ -158,7 +158,7 @@ class Chain {
       heads << "[branch" << b << ']';
       if (b > 0) heads << "lutyuv=y=16:u=128:v=128:enable='" << tick << "*not(" << home << ")',\n";
       heads << "select='max(" << home << "," << tick << ")'";
-      if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=full";
+      if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc";
       heads << "[joined" << b << "];\n";
       input_ += "[joined" + std::to_string(b) + "]";
     }
