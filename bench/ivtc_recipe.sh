@@ -87,7 +87,7 @@ cost() { # cost [--tools DIR] [FRAMES]
     "$tools/ivtc_segments_script" "$frames" "$segments" >"$dir/script"
     read -r cpu peak < <(ffmpeg_cost "$clip" "$dir/times" \
       -filter_complex_script "$dir/script" -map '[ivtc]')
-    report "$segments segments" "$cpu" "$peak"
+    report "$segments segment$([ "$segments" = 1 ] || echo s)" "$cpu" "$peak"
   done
   echo "clip: $frames frames of 1920x1080 interlaced H.264"
 }
