@@ -66,7 +66,6 @@ cost() { # cost [--tools DIR] [FRAMES]
     cmake --build build/release --target ivtc_segments_script >/dev/null
     tools=build/release/bin
   fi
-  local dir
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
   local clip="$dir/capture.mkv"
