@@ -1,7 +1,8 @@
 // What a stream of 8-bit 4:2:0 frames is, whatever file it comes from: the
 // frame size, the rate, the sample aspect, the field order and the colour
-// tags (chroma siting and range), and which of its file's streams it is. A YUV4MPEG2 header reads into it and is
-// written from it; the FFmpeg reader fills it from the decoder.
+// tags (chroma siting and range), and which of its file's streams it is.
+// A YUV4MPEG2 header reads into it and is written from it; the FFmpeg
+// reader fills it from the decoder.
 #pragma once
 
 #include <cstdint>
