@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "is not framehost's FFmpeg module: it has no framehost_ffmpeg_interface "
                            "entry point"},
         UnusableModuleCase{"another_version", WRONG_FFMPEG_MODULE_PATH,
-                           "is framehost's FFmpeg module for interface 3, and this framehost needs "
-                           "interface 2: install the module built with it"}),
+                           "is framehost's FFmpeg module for interface 4, and this framehost needs "
+                           "interface 3: install the module built with it"}),
     [](const ::testing::TestParamInfo<UnusableModuleCase>& info) {
       return std::string(info.param.name);
     });
