@@ -21,6 +21,14 @@ constexpr int kTick = 8;
 constexpr FieldOrder kOrders[] = {FieldOrder::kTopFirst, FieldOrder::kBottomFirst,
                                   FieldOrder::kUnknown};
 
+// The parts written one after the other.
+template <typename... Parts>
+std::string Text(const Parts&... parts) {
+  std::ostringstream text;
+  (text << ... << parts);
+  return text.str();
+}
+
 FrameRate Scaled(FrameRate rate, std::int64_t numerator, std::int64_t denominator) {
   return {rate.numerator * numerator, rate.denominator * denominator};
 }
@@ -86,13 +94,13 @@ std::string Piecewise(const std::string& var, const std::vector<Piece>& pieces, 
                       std::size_t end, const std::string& otherwise) {
   if (end - begin == 1) {
     const Piece& piece = pieces[begin];
-    return "if(between(" + var + "," + std::to_string(piece.first) + "," +
-           std::to_string(piece.last) + ")," + piece.value + "," + otherwise + ")";
+    return Text("if(between(", var, ",", piece.first, ",", piece.last, "),", piece.value, ",",
+                otherwise, ")");
   }
   const std::size_t middle = begin + (end - begin) / 2;
-  return "if(lt(" + var + "," + std::to_string(pieces[middle].first) + ")," +
-         Piecewise(var, pieces, begin, middle, otherwise) + "," +
-         Piecewise(var, pieces, middle, end, otherwise) + ")";
+  return Text("if(lt(", var, ",", pieces[middle].first, "),",
+              Piecewise(var, pieces, begin, middle, otherwise), ",",
+              Piecewise(var, pieces, middle, end, otherwise), ")");
 }
 
 std::string Piecewise(const std::string& var, const std::vector<Piece>& pieces,
@@ -103,9 +111,7 @@ std::string Piecewise(const std::string& var, const std::vector<Piece>& pieces,
 // The time of output frame N, in the input's frames, of `segment`, whose
 // `count` frames begin at output frame `at`.
 std::string SpreadTime(const CadenceSegment& segment, std::int64_t at, std::int64_t count) {
-  std::ostringstream time;
-  time << '(' << segment.first << "+(N-" << at << ")*" << Length(segment) << '/' << count << ')';
-  return time.str();
+  return Text("(", segment.first, "+(N-", at, ")*", Length(segment), "/", count, ")");
 }
 
 // The chain the script passes the frames through, and where each segment's
@@ -148,29 +154,29 @@ class Chain {
       }
     }
     const std::size_t branches = orders.size() + 1;
-    const std::string tick = "not(mod(n," + std::to_string(kTick) + "))";
+    const std::string tick = Text("not(mod(n,", kTick, "))");
     heads << input << "split=" << branches;
     for (std::size_t b = 0; b < branches; ++b) heads << "[branch" << b << ']';
     heads << ";\n";
     input_.clear();
     for (std::size_t b = 0; b < branches; ++b) {
-      const std::string home = "eq(" + Piecewise("n", homes, "0") + "," + std::to_string(b) + ")";
+      const std::string home = Text("eq(", Piecewise("n", homes, "0"), ",", b, ")");
       heads << "[branch" << b << ']';
       if (b > 0) heads << "lutyuv=y=16:u=128:v=128:enable='" << tick << "*not(" << home << ")',\n";
       heads << "select='max(" << home << "," << tick << ")'";
       if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc";
       heads << "[joined" << b << "];\n";
-      input_ += "[joined" + std::to_string(b) + "]";
+      input_ += Text("[joined", b, "]");
     }
     // Position n of the joined stream: the copies of tick frame 8q at
     // (8+K)q to (8+K)q+K for K fieldmatch branches, frame 8q+r (r > 0) at
     // (8+K)q+K+r.
     const std::string period = std::to_string(kTick + orders.size());
     const std::string last_copy = std::to_string(orders.size());
-    Add("interleave=nb_inputs=" + std::to_string(branches));
-    Add("select='st(0,mod(n," + period + "));st(1," + std::to_string(kTick) + "*floor(n/" + period +
-        ")+max(ld(0)-" + last_copy + ",0));if(lte(ld(0)," + last_copy + "),eq(ld(0)," +
-        Piecewise("ld(1)", homes, "0") + "),1)'");
+    Add(Text("interleave=nb_inputs=", branches));
+    Add(Text("select='st(0,mod(n,", period, "));st(1,", kTick, "*floor(n/", period, ")+max(ld(0)-",
+             last_copy, ",0));if(lte(ld(0),", last_copy, "),eq(ld(0),",
+             Piecewise("ld(1)", homes, "0"), "),1)'"));
   }
 
   // bwdif on the frames of the segments `on` picks, at each field order
@@ -192,8 +198,8 @@ class Chain {
           AddPiece(enabled, {at + 1, at + counts_[s], "1"});
         at += counts_[s];
       }
-      Add(std::string("bwdif=mode=") + (fields ? "send_field" : "send_frame") + ":parity=" +
-          OrderName(order) + ":" + options + ":enable='" + Piecewise("n", enabled, "0") + "'");
+      Add(Text("bwdif=mode=", fields ? "send_field" : "send_frame", ":parity=", OrderName(order),
+               ":", options, ":enable='", Piecewise("n", enabled, "0"), "'"));
       if (!fields) continue;
       for (std::size_t s = 0; s < segments_.size(); ++s) {
         if (at_order(segments_[s])) counts_[s] *= 2;
@@ -210,11 +216,10 @@ class Chain {
       const CadenceSegment& segment = segments_[s];
       if (segment.kind != CadenceKind::kTelecine) continue;
       AddPiece(kept, {segment.first, segment.last,
-                      "not(eq(mod(n," + std::to_string(kCycle) + ")," +
-                          std::to_string(segment.woven_position) + "))"});
+                      Text("not(eq(mod(n,", kCycle, "),", segment.woven_position, "))")});
       counts_[s] = IvtcFrames(segment, settings_.interlaced);
     }
-    if (!kept.empty()) Add("select='" + Piecewise("n", kept, "1") + "'");
+    if (!kept.empty()) Add(Text("select='", Piecewise("n", kept, "1"), "'"));
   }
 
   // Sets every frame's time from the frame its segment begins on in the
@@ -239,12 +244,12 @@ class Chain {
       at += counts_[s];
     }
     if (!highest) return;
-    Add("settb=" + std::to_string(highest->denominator) + "/" + std::to_string(highest->numerator));
+    Add(Text("settb=", highest->denominator, "/", highest->numerator));
     Add("setpts=N");
-    Add("fps=" + FrameRateText(*highest));
-    Add("settb=1/" + std::to_string(kTicksPerSecond));
-    Add("setpts='round(" + Piecewise("N", times, "N") + "*" + std::to_string(input.denominator) +
-        "/" + std::to_string(input.numerator) + "/TB)'");
+    Add(Text("fps=", FrameRateText(*highest)));
+    Add(Text("settb=1/", kTicksPerSecond));
+    Add(Text("setpts='round(", Piecewise("N", times, "N"), "*", input.denominator, "/",
+             input.numerator, "/TB)'"));
   }
 
   void Write(std::ostream& out) const {
@@ -317,7 +322,7 @@ std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
                      const IvtcSettings& settings) {
   const std::string input =
-      settings.stream_index ? "[0:" + std::to_string(*settings.stream_index) + "]" : "[0:v]";
+      settings.stream_index ? Text("[0:", *settings.stream_index, "]") : "[0:v]";
   Chain chain(segments, settings);
   chain.MatchFields(out, input);
   chain.Deinterlace("deint=interlaced", false, Matched);
