@@ -114,7 +114,7 @@ duration() {
 }
 
 # Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv as README.md's
-# command does, each frame once with its own time in the input's time base,
+# command does, each frame once with its own time, counted in 1/120000 s,
 # and decodes it again, each frame once, into OUT.y4m.
 encode_result() { # encode_result INPUT OUT ARGS...
   local input=$1 result=$2
