@@ -34,8 +34,68 @@
 # 2% of the input's, and no figure worse than the chain's on the same case) and
 # exits 1 when one is missed, or 77 when the footage cannot be fetched
 # (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame).
+#
+#   bench/ivtc_recipe.sh --cost [--tools DIR] [FRAMES]
+#
+# measures instead what running the script costs ffmpeg: the processor time
+# (user and system) and the peak memory of ffmpeg running the script of a
+# 1920x1080 interlaced H.264 clip of FRAMES frames (default 1800) cut into 1,
+# 75 and 600 segments (their kinds in turn telecine, interlaced and
+# progressive; ivtc_segments_script writes the script), each frame sent to
+# ffmpeg's null output, beside ffmpeg decoding the clip alone the same way,
+# and prints each with its ratio to decoding alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# ffmpeg's processor seconds and peak KiB for ARGS over the clip.
+ffmpeg_cost() { # ffmpeg_cost CLIP TIMES ARGS...
+  local clip=$1 times=$2 user system peak
+  shift 2
+  /usr/bin/time -f '%U %S %M' -o "$times" \
+    ffmpeg -v error -nostdin -i "$clip" "$@" -f null - 2>/dev/null
+  read -r user system peak <"$times"
+  awk -v u="$user" -v s="$system" -v p="$peak" 'BEGIN { printf "%.2f %d\n", u + s, p }'
+}
+
+cost() { # cost [--tools DIR] [FRAMES]
+  local tools="" frames=1800
+  [ "${1:-}" = "--tools" ] && { tools=$2; shift 2; }
+  [ $# -gt 0 ] && frames=$1
+  if [ -z "$tools" ]; then
+    cmake --preset release >/dev/null
+    cmake --build build/release --target ivtc_segments_script >/dev/null
+    tools=build/release/bin
+  fi
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+  local clip="$dir/capture.mkv"
+  ffmpeg -v error -nostdin -f lavfi -i "testsrc2=size=1920x1080:rate=30000/1001" \
+    -frames:v "$frames" -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 20 \
+    -flags +ildct+ilme -x264opts tff=1 "$clip"
+  local base cpu peak
+  read -r cpu peak < <(ffmpeg_cost "$clip" "$dir/times")
+  base="$cpu $peak"
+  printf '%-16s %10s %6s %10s %6s\n' run "cpu s" ratio "peak MiB" ratio
+  report() { # report LABEL CPU PEAK
+    awk -v l="$1" -v c="$2" -v p="$3" -v b="$base" 'BEGIN { split(b, z, " ");
+      printf "%-16s %10.2f %6.2f %10.1f %6.2f\n", l, c, c / z[1], p / 1024, p / z[2] }'
+  }
+  report "decoding alone" $base
+  local segments
+  for segments in 1 75 600; do
+    "$tools/ivtc_segments_script" "$frames" "$segments" >"$dir/script"
+    read -r cpu peak < <(ffmpeg_cost "$clip" "$dir/times" \
+      -filter_complex_script "$dir/script" -map '[ivtc]')
+    report "$segments segment$([ "$segments" = 1 ] || echo s)" "$cpu" "$peak"
+  done
+  echo "clip: $frames frames of 1920x1080 interlaced H.264"
+}
+
+if [ "${1:-}" = "--cost" ]; then
+  shift
+  cost "$@"
+  exit
+fi
 
 source bench/footage_cases.sh
 footage_cases_setup ivtc_recipe.sh recipe_matcher "$@"
@@ -54,12 +114,12 @@ duration() {
 }
 
 # Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv as README.md's
-# command does, each frame once with its own time in the input's time base,
+# command does, each frame once with its own time, counted in 1/120000 s,
 # and decodes it again, each frame once, into OUT.y4m.
 encode_result() { # encode_result INPUT OUT ARGS...
   local input=$1 result=$2
   shift 2
-  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base -1 "${encode[@]}" \
+  ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base 1/120000 "${encode[@]}" \
     "$result.mkv"
   ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -f yuv4mpegpipe "$result.y4m"
 }

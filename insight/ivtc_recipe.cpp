@@ -1,11 +1,33 @@
 #include "ivtc_recipe.h"
 
+#include <cstddef>
 #include <numeric>
+#include <sstream>
+#include <utility>
 
 namespace vorlith::insight {
 namespace {
 
 constexpr int kCycle = 5;
+
+// The time base of the result: 1001/24000 s (a film frame of NTSC) is 5005
+// ticks, 1001/30000 s 4004, 1001/60000 s 2002, 1/25 s 4800, 1/50 s 2400.
+constexpr int kTicksPerSecond = 120000;
+
+// Every branch of the chain gets at least every kTick-th frame.
+constexpr int kTick = 8;
+
+// Field orders in the order the script treats them.
+constexpr FieldOrder kOrders[] = {FieldOrder::kTopFirst, FieldOrder::kBottomFirst,
+                                  FieldOrder::kUnknown};
+
+// The parts written one after the other.
+template <typename... Parts>
+std::string Text(const Parts&... parts) {
+  std::ostringstream text;
+  (text << ... << parts);
+  return text.str();
+}
 
 FrameRate Scaled(FrameRate rate, std::int64_t numerator, std::int64_t denominator) {
   return {rate.numerator * numerator, rate.denominator * denominator};
@@ -14,6 +36,10 @@ FrameRate Scaled(FrameRate rate, std::int64_t numerator, std::int64_t denominato
 FrameRate Lowest(FrameRate rate) {
   const std::int64_t divisor = std::gcd(rate.numerator, rate.denominator);
   return divisor > 1 ? FrameRate{rate.numerator / divisor, rate.denominator / divisor} : rate;
+}
+
+bool Faster(FrameRate a, FrameRate b) {
+  return a.numerator * b.denominator > b.numerator * a.denominator;
 }
 
 // ffmpeg's name of a field order; "auto" takes it from the frames' flags.
@@ -34,59 +60,222 @@ std::int64_t FramesOnPositionUpTo(std::int64_t last, int position) {
   return last < position ? 0 : (last - position) / kCycle + 1;
 }
 
-// fieldmatch puts each frame together from the fields that belong together;
-// bwdif then deinterlaces the frames that fieldmatch still finds combed.
-std::string MatchedFields(const CadenceSegment& segment) {
-  const char* order = OrderName(segment.field_order);
-  return std::string(",fieldmatch=order=") + order +
-         ":combmatch=full,bwdif=mode=send_frame:parity=" + order + ":deint=interlaced";
+std::int64_t Length(const CadenceSegment& segment) { return segment.last - segment.first + 1; }
+
+// Telecine and mixed segments have their fields matched.
+bool Matched(const CadenceSegment& segment) {
+  return segment.kind == CadenceKind::kTelecine || segment.kind == CadenceKind::kMixed;
 }
 
-// The frames a treatment gives spread evenly over the time the segment's
-// frames took, from `carried` frames after the segment's times start (see
-// WriteIvtcScript): concat, which ends a segment a mean step after its last
-// frame, then ends it where its frames end. Nothing without the stream's
-// rate: the frames then keep the times the filters gave them.
-std::string Spread(const CadenceSegment& segment, const IvtcSettings& settings,
-                   std::int64_t carried) {
-  const std::int64_t frames = IvtcFrames(segment, settings.interlaced);
-  if (!settings.stream_rate || frames == 0) return "";
-  const FrameRate lowest = Lowest(*settings.stream_rate);
-  return ",setpts='(" + std::to_string(carried) + "+N*" +
-         std::to_string(segment.last - segment.first + 1) + "/" + std::to_string(frames) + ")*" +
-         std::to_string(lowest.denominator) + "/" + std::to_string(lowest.numerator) + "/TB'";
-}
+bool Interlaced(const CadenceSegment& segment) { return segment.kind == CadenceKind::kInterlaced; }
 
-// After field matching the first woven frame of each cycle repeats the
-// film frame before it: that frame goes.
-std::string RecoveredFilm(const CadenceSegment& segment) {
-  const std::int64_t lag = (segment.first + kCycle - segment.woven_position) % kCycle;
-  return MatchedFields(segment) + ",select='gt(mod(n+" + std::to_string(lag) + "," +
-         std::to_string(kCycle) + "),0)'";
-}
+// Frames first to last of the stream at some step of the chain, and what an
+// expression gives there.
+struct Piece {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  std::string value;
+};
 
-std::string Treatment(const CadenceSegment& segment, const IvtcSettings& settings,
-                      std::int64_t carried) {
-  switch (segment.kind) {
-    case CadenceKind::kTelecine:
-      return RecoveredFilm(segment) + Spread(segment, settings, carried);
-    case CadenceKind::kInterlaced:
-      if (settings.interlaced == InterlacedRate::kFrame) {
-        return std::string(",bwdif=mode=send_frame:parity=") + OrderName(segment.field_order) +
-               ":deint=all";
-      }
-      // bwdif times a frame's second field from the next frame, so the two
-      // fields of a segment's only frame would share a time.
-      return std::string(",bwdif=mode=send_field:parity=") + OrderName(segment.field_order) +
-             ":deint=all" + Spread(segment, settings, carried);
-    case CadenceKind::kMixed:
-      return MatchedFields(segment);
-    case CadenceKind::kProgressive:
-    case CadenceKind::kStill:
-      break;
+// Adds a piece, joined to the one before where it goes on with its value.
+void AddPiece(std::vector<Piece>& pieces, Piece piece) {
+  if (!pieces.empty() && pieces.back().last + 1 == piece.first &&
+      pieces.back().value == piece.value) {
+    pieces.back().last = piece.last;
+  } else {
+    pieces.push_back(std::move(piece));
   }
-  return "";
 }
+
+// An expression of `var` that gives each piece's value where `var` lies in
+// it and `otherwise` elsewhere: a balanced tree of comparisons, so that a
+// frame costs the logarithm of the pieces, however many segments there are.
+std::string Piecewise(const std::string& var, const std::vector<Piece>& pieces, std::size_t begin,
+                      std::size_t end, const std::string& otherwise) {
+  if (end - begin == 1) {
+    const Piece& piece = pieces[begin];
+    return Text("if(between(", var, ",", piece.first, ",", piece.last, "),", piece.value, ",",
+                otherwise, ")");
+  }
+  const std::size_t middle = begin + (end - begin) / 2;
+  return Text("if(lt(", var, ",", pieces[middle].first, "),",
+              Piecewise(var, pieces, begin, middle, otherwise), ",",
+              Piecewise(var, pieces, middle, end, otherwise), ")");
+}
+
+std::string Piecewise(const std::string& var, const std::vector<Piece>& pieces,
+                      const std::string& otherwise) {
+  return pieces.empty() ? otherwise : Piecewise(var, pieces, 0, pieces.size(), otherwise);
+}
+
+// The time of output frame N, in the input's frames, of `segment`, whose
+// `count` frames begin at output frame `at`.
+std::string SpreadTime(const CadenceSegment& segment, std::int64_t at, std::int64_t count) {
+  return Text("(", segment.first, "+(N-", at, ")*", Length(segment), "/", count, ")");
+}
+
+// The chain the script passes the frames through, and where each segment's
+// frames are at its current step: their first position and count there.
+class Chain {
+ public:
+  Chain(const std::vector<CadenceSegment>& segments, const IvtcSettings& settings)
+      : segments_(segments), settings_(settings) {
+    for (const CadenceSegment& segment : segments) counts_.push_back(Length(segment));
+  }
+
+  // Matches the fields of telecine and mixed segments, each at its order.
+  // fieldmatch has no switch, and costs several times the decoding of a
+  // frame, so each order's fieldmatch gets the frames of its segments alone
+  // (its branch), the others pass by it, and interleave, which orders the
+  // branches' frames by time, joins them again. interleave waits for a
+  // frame of every branch, so every branch also gets every kTick-th frame:
+  // no branch goes without frames for long, and the frames the others hold
+  // meanwhile are few. Of such a frame's copies, which interleave gives in
+  // the order of the branches (their times are equal), select keeps its own
+  // branch's. fieldmatch gets the copies of other segments' frames flat, so
+  // that it says nothing of the combing of video it does not match.
+  void MatchFields(std::ostream& heads, const std::string& input) {
+    std::vector<FieldOrder> orders;
+    for (const FieldOrder order : kOrders) {
+      if (Any([&](const CadenceSegment& s) { return Matched(s) && s.field_order == order; })) {
+        orders.push_back(order);
+      }
+    }
+    if (orders.empty()) {
+      input_ = input;
+      return;
+    }
+    std::vector<Piece> homes;
+    for (const CadenceSegment& segment : segments_) {
+      for (std::size_t k = 0; k < orders.size(); ++k) {
+        if (Matched(segment) && orders[k] == segment.field_order) {
+          AddPiece(homes, {segment.first, segment.last, std::to_string(k + 1)});
+        }
+      }
+    }
+    const std::size_t branches = orders.size() + 1;
+    const std::string tick = Text("not(mod(n,", kTick, "))");
+    heads << input << "split=" << branches;
+    for (std::size_t b = 0; b < branches; ++b) heads << "[branch" << b << ']';
+    heads << ";\n";
+    input_.clear();
+    for (std::size_t b = 0; b < branches; ++b) {
+      const std::string home = Text("eq(", Piecewise("n", homes, "0"), ",", b, ")");
+      heads << "[branch" << b << ']';
+      if (b > 0) heads << "lutyuv=y=16:u=128:v=128:enable='" << tick << "*not(" << home << ")',\n";
+      heads << "select='max(" << home << "," << tick << ")'";
+      if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc";
+      heads << "[joined" << b << "];\n";
+      input_ += Text("[joined", b, "]");
+    }
+    // Position n of the joined stream: the copies of tick frame 8q at
+    // (8+K)q to (8+K)q+K for K fieldmatch branches, frame 8q+r (r > 0) at
+    // (8+K)q+K+r.
+    const std::string period = std::to_string(kTick + orders.size());
+    const std::string last_copy = std::to_string(orders.size());
+    Add(Text("interleave=nb_inputs=", branches));
+    Add(Text("select='st(0,mod(n,", period, "));st(1,", kTick, "*floor(n/", period, ")+max(ld(0)-",
+             last_copy, ",0));if(lte(ld(0),", last_copy, "),eq(ld(0),",
+             Piecewise("ld(1)", homes, "0"), "),1)'"));
+  }
+
+  // bwdif on the frames of the segments `on` picks, at each field order
+  // among them; what the frames of each such segment become (twice as many
+  // for `fields`).
+  template <typename Pick>
+  void Deinterlace(const std::string& options, bool fields, Pick on) {
+    for (const FieldOrder order : kOrders) {
+      const auto at_order = [&](const CadenceSegment& s) {
+        return on(s) && s.field_order == order;
+      };
+      if (!Any(at_order)) continue;
+      std::vector<Piece> enabled;
+      std::int64_t at = 0;
+      for (std::size_t s = 0; s < segments_.size(); ++s) {
+        // bwdif holds a frame back for the one after it, and treats it as
+        // its switch stands when that one comes in.
+        if (at_order(segments_[s]) && counts_[s] > 0)
+          AddPiece(enabled, {at + 1, at + counts_[s], "1"});
+        at += counts_[s];
+      }
+      Add(Text("bwdif=mode=", fields ? "send_field" : "send_frame", ":parity=", OrderName(order),
+               ":", options, ":enable='", Piecewise("n", enabled, "0"), "'"));
+      if (!fields) continue;
+      for (std::size_t s = 0; s < segments_.size(); ++s) {
+        if (at_order(segments_[s])) counts_[s] *= 2;
+      }
+    }
+  }
+
+  // Drops the frame on each telecine segment's first woven position, which
+  // after field matching repeats the film frame before it. Frames are still
+  // numbered as in the input here.
+  void DropRepeats() {
+    std::vector<Piece> kept;
+    for (std::size_t s = 0; s < segments_.size(); ++s) {
+      const CadenceSegment& segment = segments_[s];
+      if (segment.kind != CadenceKind::kTelecine) continue;
+      AddPiece(kept, {segment.first, segment.last,
+                      Text("not(eq(mod(n,", kCycle, "),", segment.woven_position, "))")});
+      counts_[s] = IvtcFrames(segment, settings_.interlaced);
+    }
+    if (!kept.empty()) Add(Text("select='", Piecewise("n", kept, "1"), "'"));
+  }
+
+  // Sets every frame's time from the frame its segment begins on in the
+  // input, the segment's frames spread evenly over the time they took, so
+  // that nothing carries over from one segment to the next, in a time base
+  // that holds the steps of film frames, frames and fields exactly. Before
+  // that the stream is stamped with the highest rate of the result, which
+  // the encoder and the container declare: fps changes nothing of frames
+  // numbered one to a tick of that rate.
+  void Time() {
+    if (!settings_.stream_rate) return;
+    const FrameRate input = Lowest(*settings_.stream_rate);
+    std::optional<FrameRate> highest;
+    std::vector<Piece> times;
+    std::int64_t at = 0;
+    for (std::size_t s = 0; s < segments_.size(); ++s) {
+      const CadenceSegment& segment = segments_[s];
+      if (counts_[s] == 0) continue;
+      const FrameRate rate = Lowest(*IvtcRate(segment, settings_));
+      if (!highest || Faster(rate, *highest)) highest = rate;
+      times.push_back({at, at + counts_[s] - 1, SpreadTime(segment, at, counts_[s])});
+      at += counts_[s];
+    }
+    if (!highest) return;
+    Add(Text("settb=", highest->denominator, "/", highest->numerator));
+    Add("setpts=N");
+    Add(Text("fps=", FrameRateText(*highest)));
+    Add(Text("settb=1/", kTicksPerSecond));
+    Add(Text("setpts='round(", Piecewise("N", times, "N"), "*", input.denominator, "/",
+             input.numerator, "/TB)'"));
+  }
+
+  void Write(std::ostream& out) const {
+    out << input_;
+    if (filters_.empty()) out << "null";
+    for (std::size_t k = 0; k < filters_.size(); ++k) out << (k > 0 ? ",\n" : "") << filters_[k];
+    out << "[ivtc]\n";
+  }
+
+ private:
+  template <typename Pick>
+  bool Any(Pick pick) const {
+    for (const CadenceSegment& segment : segments_) {
+      if (pick(segment)) return true;
+    }
+    return false;
+  }
+
+  void Add(std::string filter) { filters_.push_back(std::move(filter)); }
+
+  const std::vector<CadenceSegment>& segments_;
+  const IvtcSettings& settings_;
+  std::vector<std::int64_t> counts_;
+  std::string input_;
+  std::vector<std::string> filters_;
+};
 
 }  // namespace
 
@@ -112,7 +301,7 @@ std::optional<FrameRate> IvtcRate(const CadenceSegment& segment, const IvtcSetti
 }
 
 std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced) {
-  const std::int64_t frames = segment.last - segment.first + 1;
+  const std::int64_t frames = Length(segment);
   switch (segment.kind) {
     case CadenceKind::kTelecine:
       return frames - FramesOnPositionUpTo(segment.last, segment.woven_position) +
@@ -127,34 +316,22 @@ std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced
   return frames;
 }
 
+// The frame-for-frame steps come first, while a frame's number is still its
+// number in the input; then the drops and the doubling, which move the
+// frames after them.
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
                      const IvtcSettings& settings) {
-  if (segments.empty()) {
-    out << "[0:v]null[ivtc]\n";
-    return;
-  }
-  out << "[0:v]split=" << segments.size();
-  for (std::size_t k = 0; k < segments.size(); ++k) out << "[s" << k << ']';
-  out << ";\n";
-  // The frame the times of the next segment count from.
-  std::int64_t times_from = segments.front().first;
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    const CadenceSegment& segment = segments[k];
-    out << "[s" << k << "]trim=start_frame=" << times_from << ":end_frame=" << segment.last + 1
-        << ",setpts=PTS-STARTPTS";
-    const std::int64_t carried = segment.first - times_from;
-    if (carried > 0) out << ",trim=start_frame=" << carried;
-    out << Treatment(segment, settings, carried) << "[v" << k << "];\n";
-    const std::int64_t frames = IvtcFrames(segment, settings.interlaced);
-    if (frames >= 2) {
-      times_from = segment.last + 1;
-    } else if (frames == 1) {
-      // concat ends this segment at its one frame's time.
-      times_from = segment.first;
-    }
-  }
-  for (std::size_t k = 0; k < segments.size(); ++k) out << "[v" << k << ']';
-  out << "concat=n=" << segments.size() << ":v=1:a=0[ivtc]\n";
+  const std::string input =
+      settings.stream_index ? Text("[0:", *settings.stream_index, "]") : "[0:v]";
+  Chain chain(segments, settings);
+  chain.MatchFields(out, input);
+  chain.Deinterlace("deint=interlaced", false, Matched);
+  const bool fields = settings.interlaced == InterlacedRate::kField;
+  if (!fields) chain.Deinterlace("deint=all", false, Interlaced);
+  chain.DropRepeats();
+  if (fields) chain.Deinterlace("deint=all", true, Interlaced);
+  chain.Time();
+  chain.Write(out);
 }
 
 }  // namespace vorlith::insight

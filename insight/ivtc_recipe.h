@@ -4,9 +4,10 @@
 //
 // The script is for
 //   ffmpeg -i INPUT -filter_complex_script FILE -map '[ivtc]' -fps_mode passthrough ...
-// It reads [0:v] and nothing else, cuts each segment out by frame number
-// (framehost numbers frames as ffmpeg decodes them), treats it, and joins
-// the results with concat into [ivtc]:
+// It reads the stream framehost read (by its index in the file) and nothing
+// else, and passes its frames once through one chain into [ivtc], whose
+// filters switch on and off by frame number (framehost numbers frames as
+// ffmpeg decodes them), so that its cost grows with the frames alone:
 //  - telecine: each frame's fields matched (fieldmatch), what stays combed
 //    deinterlaced, and the one frame of each cycle that the segment's phase
 //    says repeats a picture dropped; the film frames left are spread evenly
@@ -15,8 +16,10 @@
 //    or for each frame;
 //  - mixed: fieldmatch with what stays combed deinterlaced, nothing dropped;
 //  - progressive, still, soft telecine: the frames as they are.
-// Each segment's times start where the one before it ends, so the result
-// has a varying frame rate and lasts as long as the input.
+// Where the stream's rate is known, every frame's time is set from where
+// its segment begins in the input, in a time base that holds the times of
+// film frames, frames and fields exactly, so the result has a varying frame
+// rate, lasts as long as the input and declares the highest of its rates.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,9 @@ enum class InterlacedRate { kField, kFrame };
 struct IvtcSettings {
   std::optional<FrameRate> stream_rate;  // the input's frame rate, where known
   InterlacedRate interlaced = InterlacedRate::kField;
+  // The index in its file of the stream framehost read; none where the
+  // input has one stream only as framehost sees it (y4m).
+  std::optional<int> stream_index;
 };
 
 // "24000/1001": the rate in lowest terms.
@@ -59,21 +65,7 @@ std::optional<FrameRate> IvtcRate(const CadenceSegment& segment, const IvtcSetti
 std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced);
 
 // Writes the script for `segments`, which cover the clip's frames in order
-// (none for an empty clip, whose script passes [0:v] through).
-//
-// concat places each segment at the end of the one before, taking that
-// end from its last frame and the mean spacing of its frames; a segment
-// that gives one frame or none leaves its time out. So the segment after
-// one is cut out from that one's first frame, its times counted from there,
-// and those frames dropped again: its frames then start where they belong.
-// concat, which takes the mean spacing from the segment's times' start,
-// then ends that segment late by the time carried over its frames but one
-// (three frames carried over a segment of 31 frames: a tenth of a frame).
-//
-// Where the stream's rate is known, the film frames of a telecine segment,
-// and the fields of an interlaced one made a frame each, are spread evenly
-// over the time its frames took; otherwise they keep the times the filters
-// gave them.
+// (none for an empty clip, whose script passes the stream through).
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
                      const IvtcSettings& settings);
 

@@ -45,6 +45,7 @@ class ModuleFrameStream final : public FrameStream {
     format_.field_order = static_cast<FieldOrder>(read.field_order);
     format_.chroma_siting = static_cast<ChromaSiting>(read.chroma_siting);
     format_.colour_range = static_cast<ColourRange>(read.colour_range);
+    format_.stream_index = read.stream_index;
     frame_count_ = read.frame_count;
     estimated_frame_count_ = read.estimated_frame_count;
   }

@@ -100,6 +100,7 @@ void Format(const FhmStream* stream, FhmFormat* format) {
   format->colour_range = static_cast<std::int32_t>(read.colour_range);
   format->frame_count = stream->reader->frame_count();
   format->estimated_frame_count = stream->reader->estimated_frame_count();
+  format->stream_index = read.stream_index.value_or(0);
 }
 
 std::int64_t FramesRead(const FhmStream* stream) { return stream->reader->frames_read(); }

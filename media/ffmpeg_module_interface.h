@@ -115,6 +115,8 @@ typedef struct FhmFormat {
   /* Where it does not: the frames its duration holds at its rate, 0 where
    * neither is known. */
   int64_t estimated_frame_count;
+  /* The stream's index among the file's streams. */
+  int32_t stream_index;
 } FhmFormat;
 
 /* What the input says of a frame's fields (see frame_stream.h). */

@@ -182,6 +182,7 @@ struct FfmpegReader::State {
         SitingOf(conversion ? AV_PIX_FMT_YUV420P : decoded_format, first->chroma_location);
     // libswscale writes yuv420p in the limited range, from any source.
     stream_format.colour_range = conversion ? ColourRange::kLimited : RangeOf(first->color_range);
+    stream_format.stream_index = stream.index;
     frame_count = stream.nb_frames > 0 ? stream.nb_frames : 0;
     if (frame_count == 0) estimated_frame_count = FramesInDuration();
     Keep(first);

@@ -1,7 +1,8 @@
 // What a stream of 8-bit 4:2:0 frames is, whatever file it comes from: the
 // frame size, the rate, the sample aspect, the field order and the colour
-// tags (chroma siting and range). A YUV4MPEG2 header reads into it and is
-// written from it; the FFmpeg reader fills it from the decoder.
+// tags (chroma siting and range), and which of its file's streams it is.
+// A YUV4MPEG2 header reads into it and is written from it; the FFmpeg
+// reader fills it from the decoder.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,9 @@ struct StreamFormat {
   FieldOrder field_order = FieldOrder::kUnstated;
   ChromaSiting chroma_siting = ChromaSiting::kUnstated;
   ColourRange colour_range = ColourRange::kUnstated;
+  // The stream's index among the streams of its file, as ffmpeg numbers
+  // them; none where the file holds this stream alone (y4m).
+  std::optional<std::int32_t> stream_index;
 
   // Plane 0 is luma (width x height); planes 1 and 2 are chroma at half
   // size, rounded up for odd sizes.

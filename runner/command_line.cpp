@@ -21,7 +21,7 @@ const char* UsageText() {
          "  framehost movie.mkv show=true -o marked.y4m\n"
          "  framehost movie.mkv --ivtc fix.txt &&\n"
          "    ffmpeg -i movie.mkv -filter_complex_script fix.txt -map '[ivtc]' \\\n"
-         "      -fps_mode passthrough -enc_time_base -1 -c:v libx264 fixed.mkv\n"
+         "      -fps_mode passthrough -enc_time_base 1/120000 -c:v libx264 fixed.mkv\n"
          "\n"
          "options:\n"
          "  -o OUT           write the returned frames as y4m to OUT (- for standard output)\n"

@@ -32,6 +32,7 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
     stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
   }
   stats.decode_errors = DecodeErrorsOf(chain.source->stream().damage());
+  stats.ivtc.stream_index = chain.source->stream().format().stream_index;
   FindSegments(stats);
 }
 

@@ -97,11 +97,22 @@ TEST_F(Framehost, WritesTheScriptThatUndoesTheCadence) {
       Framehost_({"--quiet", clip, "--ivtc", Path("fix.txt"), "--stats", Path("s")});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(ReadFile(Path("fix.txt")),
-            "[0:v]split=1[s0];\n"
-            "[s0]trim=start_frame=0:end_frame=10,setpts=PTS-STARTPTS,fieldmatch=order=tff:"
-            "combmatch=full,bwdif=mode=send_frame:parity=tff:deint=interlaced,"
-            "select='gt(mod(n+3,5),0)',setpts='(0+N*10/8)*1001/30000/TB'[v0];\n"
-            "[v0]concat=n=1:v=1:a=0[ivtc]\n");
+            "[0:v]split=2[branch0][branch1];\n"
+            "[branch0]select='max(eq(if(between(n,0,9),1,0),0),not(mod(n,8)))'[joined0];\n"
+            "[branch1]lutyuv=y=16:u=128:v=128:enable='not(mod(n,8))*not(eq(if(between(n,0,9),1,0),"
+            "1))',\n"
+            "select='max(eq(if(between(n,0,9),1,0),1),not(mod(n,8)))',\n"
+            "fieldmatch=order=tff:combmatch=sc[joined1];\n"
+            "[joined0][joined1]interleave=nb_inputs=2,\n"
+            "select='st(0,mod(n,9));st(1,8*floor(n/9)+max(ld(0)-1,0));if(lte(ld(0),1),eq(ld(0),"
+            "if(between(ld(1),0,9),1,0)),1)',\n"
+            "bwdif=mode=send_frame:parity=tff:deint=interlaced:enable='if(between(n,1,10),1,0)',\n"
+            "select='if(between(n,0,9),not(eq(mod(n,5),2)),1)',\n"
+            "settb=1001/24000,\n"
+            "setpts=N,\n"
+            "fps=24000/1001,\n"
+            "settb=1/120000,\n"
+            "setpts='round(if(between(N,0,7),(0+(N-0)*10/8),N)*1001/30000/TB)'[ivtc]\n");
   EXPECT_EQ(nlohmann::json::parse(ReadFile(Path("s.json"))).at("segments").at(0).at("ivtc_rate"),
             "24000/1001");
   const ProcessResult to_stdout = Framehost_({"--quiet", clip, "--ivtc", "-"});
