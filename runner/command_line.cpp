@@ -10,6 +10,7 @@ namespace vorlith::runner {
 
 const char* UsageText() {
   return "usage: framehost [options] INPUT [NAME=VALUE ...]\n"
+         "       framehost --batch DIR [-j N] [options] INPUT... [NAME=VALUE ...]\n"
          "Runs a filter plugin (by default Vorlith from the VorlithSSE plugin) over every\n"
          "frame of a video, in order. INPUT is a video file (.mkv, .mp4, .ts, .mpg, .y4m,\n"
          "...) or - for standard input. NAME=VALUE arguments go to the script function by\n"
@@ -45,7 +46,20 @@ const char* UsageText() {
          "  --quiet          show neither progress nor the summary\n"
          "  --verbose        show the decoder's warnings as well as its errors\n"
          "  --version        show framehost's version\n"
-         "  -h, --help       show this text\n";
+         "  -h, --help       show this text\n"
+         "\n"
+         "batch runs: each INPUT a file or a folder (searched for video files), each\n"
+         "file run on its own, its stats (and plot, script) under DIR at its path, and\n"
+         "DIR/summary.csv and DIR/summary.jsonl with a row per file; run again, it\n"
+         "skips the files whose results are complete:\n"
+         "  --batch DIR      run every INPUT into DIR\n"
+         "  -j N             run N files at once (default: the processors available)\n"
+         "  --batch-list FILE  read more inputs from FILE, one a line (- for stdin)\n"
+         "  --batch-plot     write each file's plot too\n"
+         "  --batch-ivtc     write each file's ffmpeg script too\n"
+         "  --batch-redo     run every file again, whatever results it has\n"
+         "  --slurm          run the files as one Slurm job array, through sbatch\n"
+         "  --slurm-args \"...\"  more options for sbatch (e.g. \"--partition=video\")\n";
 }
 
 namespace {
@@ -62,6 +76,90 @@ bool LooksLikeScriptArgument(const std::string& word) {
   return !std::isdigit(static_cast<unsigned char>(word[0]));
 }
 
+const std::string& ValueOf(const std::vector<std::string>& words, std::size_t& i) {
+  if (i + 1 >= words.size()) throw UsageError(words[i] + " needs a value");
+  return words[++i];
+}
+
+// The options of a batch run: true when words[i] is one, and i then at its
+// last word.
+bool ParseBatchOption(const std::vector<std::string>& words, std::size_t& i, BatchOptions& batch) {
+  const std::string& word = words[i];
+  if (word == "--batch" || word == "--batch-list" || word == "--batch-root" ||
+      word == "--batch-rows") {
+    std::string& value = word == "--batch"        ? batch.dir
+                         : word == "--batch-list" ? batch.list
+                         : word == "--batch-root" ? batch.root
+                                                  : batch.rows;
+    if (!value.empty()) throw UsageError(word + " given twice");
+    value = ValueOf(words, i);
+    if (value.empty()) throw UsageError(word + " needs a name, not an empty word");
+  } else if (word == "-j") {
+    const std::string& jobs = ValueOf(words, i);
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(jobs.c_str(), &end, 10);
+    if (jobs.empty() || *end != '\0' || errno == ERANGE || parsed < 1 || parsed > 4096) {
+      throw UsageError("-j needs a number of files at once, from 1 to 4096, not " + jobs);
+    }
+    batch.jobs = static_cast<int>(parsed);
+  } else if (word == "--slurm-args") {
+    batch.slurm_args = ValueOf(words, i);
+  } else if (word == "--batch-redo" || word == "--batch-plot" || word == "--batch-ivtc" ||
+             word == "--slurm") {
+    bool& flag = word == "--batch-redo"   ? batch.redo
+                 : word == "--batch-plot" ? batch.plot
+                 : word == "--batch-ivtc" ? batch.ivtc
+                                          : batch.slurm;
+    flag = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A batch's words after the options: the inputs, then or among them the
+// script's NAME=VALUE arguments, which a path (./a=b.y4m) is not.
+void TakeBatchWords(CommandLine& line, const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (LooksLikeScriptArgument(word)) {
+      const std::size_t equals = word.find('=');
+      line.arguments.push_back({word.substr(0, equals), word.substr(equals + 1)});
+    } else if (word == "-") {
+      throw UsageError(
+          "- (standard input) cannot be one of a batch's inputs; --batch-list - reads the "
+          "inputs' names from it");
+    } else {
+      line.batch.inputs.push_back(word);
+    }
+  }
+}
+
+// What is asked of a batch, checked once every word is read.
+void CheckBatch(const CommandLine& line) {
+  const BatchOptions& batch = line.batch;
+  if (batch.dir.empty()) {
+    if (batch.jobs || !batch.list.empty() || batch.redo || batch.plot || batch.ivtc ||
+        batch.slurm || !batch.slurm_args.empty() || !batch.root.empty() || !batch.rows.empty()) {
+      throw UsageError(
+          "-j, --batch-list, --batch-* and --slurm* are for batch runs: give --batch DIR");
+    }
+    return;
+  }
+  if (!line.output.empty() || !line.stats.empty() || !line.plot.empty() || !line.ivtc.empty()) {
+    throw UsageError(
+        "-o, --stats, --plot and --ivtc are for single runs: a batch writes each file's stats "
+        "under DIR, and its plot and script with --batch-plot and --batch-ivtc");
+  }
+  if (batch.inputs.empty() && batch.list.empty() && !line.help && !line.version) {
+    throw UsageError("no INPUT given: a batch needs files or folders, or --batch-list FILE");
+  }
+  if (!batch.slurm_args.empty() && !batch.slurm) throw UsageError("--slurm-args needs --slurm");
+#if defined(_WIN32)
+  if (batch.slurm) throw UsageError("--slurm: Slurm clusters run POSIX systems; run it there");
+#endif
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
@@ -73,9 +171,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     if (i + 1 >= words.size()) throw UsageError(words[i] + " needs a value");
     return words[++i];
   };
+  std::vector<std::string> positionals;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (!options_done && word.size() > 1 && word[0] == '-') {
+      if (ParseBatchOption(words, i, line.batch)) continue;
+      const std::size_t option_start = i;
       if (word == "--") {
         options_done = true;
       } else if (word == "-o") {
@@ -136,8 +237,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       } else {
         throw UsageError("unknown option " + word);
       }
+      // As given, for each file's run when this is a batch.
+      if (word != "--") {
+        line.batch.run_options.insert(line.batch.run_options.end(), words.begin() + option_start,
+                                      words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      }
       continue;
     }
+    positionals.push_back(word);
+  }
+  if (!line.batch.dir.empty()) {
+    TakeBatchWords(line, positionals);
+    CheckBatch(line);
+    return line;
+  }
+  CheckBatch(line);
+  for (const std::string& word : positionals) {
     const std::size_t equals = word.find('=');
     if (have_input && equals != std::string::npos) {
       if (equals == 0) throw UsageError("argument " + word + " has no name");

@@ -24,6 +24,16 @@ std::string DescribeDamage(const media::FrameStream::Damage& damage) {
   return text;
 }
 
+// How long the frames last: by their own times where every frame has one,
+// else at the rate the stream states.
+std::optional<double> Duration(const media::FrameStream& stream,
+                               const std::optional<media::Ratio>& rate, int frames) {
+  const media::Timing timing = stream.timing();
+  if (frames > 0 && timing.frames == frames && timing.seconds > 0) return timing.seconds;
+  if (!rate || rate->numerator <= 0) return std::nullopt;
+  return static_cast<double>(frames) * rate->denominator / rate->numerator;
+}
+
 }  // namespace
 
 void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames) {
@@ -33,9 +43,9 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
   stats.blocks_per_frame = ScanGridOf(video.width, video.height).blocks;
   stats.evidence_blocks = insight::EvidenceBlocksOf(video.width, video.height);
   stats.threshold = chain.GivenThreshold();
-  if (const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate) {
-    stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
-  }
+  const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate;
+  if (rate) stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
+  stats.duration = Duration(chain.source->stream(), rate, frames);
   FindSegments(stats);
 }
 

@@ -1,0 +1,67 @@
+// Programs that this one starts and waits for, each in a process of its
+// own, so that one that crashes takes nothing else down: a batch runs every
+// file in such a process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlith::platform {
+
+// How a process ended: its exit status, or the signal that ended it (POSIX;
+// on Windows a process always has an exit status).
+struct ProcessEnd {
+  int status = 0;
+  int signal = 0;  // not 0: ended by this signal, and `status` means nothing
+};
+
+class ChildProcess {
+ public:
+  // Starts `argv` (argv[0] the program: a path, or a name looked for in
+  // the PATH) with its standard input
+  // on the null device, its standard error on `error_fd` and its standard
+  // output on `output_fd` (the null device when -1). Throws
+  // std::runtime_error naming the program when it cannot start.
+  ChildProcess(const std::vector<std::string>& argv, int error_fd, int output_fd = -1);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // How it ended, once it has; never waits.
+  std::optional<ProcessEnd> Poll();
+  // Asks it to stop as Ctrl-C does (on Windows, where that cannot be sent
+  // to one process, it is ended).
+  void Interrupt();
+
+ private:
+  std::intptr_t handle_;
+  std::optional<ProcessEnd> end_;
+};
+
+// Waits until a child may have ended, a stop is requested (stop_request.h)
+// or `milliseconds` have passed, whichever comes first.
+void WaitForChildren(int milliseconds);
+
+// The processors this process may run on.
+int AvailableProcessors();
+
+// A file for a child's messages, gone from the disk once closed (or at
+// once, where the system allows): read back with ReadTail.
+class ScratchFile {
+ public:
+  ScratchFile();  // throws std::runtime_error when none can be made
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  int fd() const { return fd_; }
+  // Up to the last `bytes` bytes written into it.
+  std::string ReadTail(std::size_t bytes) const;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace vorlith::platform

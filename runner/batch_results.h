@@ -1,0 +1,26 @@
+// What a batch leaves of each file: its stats as CSV and JSON, and when
+// asked its plot and its ffmpeg script, named after the file's place under
+// the batch's folder; and whether those are complete.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "batch_inputs.h"
+#include "batch_options.h"
+
+namespace vorlith::runner {
+
+// The options of a file's run that name its results: --stats, and
+// --plot and --ivtc when the batch asks for them.
+std::vector<std::string> ResultOptions(const BatchFile& file, const BatchOptions& batch);
+
+// Whether every result exists and is newer than the input, so that the
+// file need not run again.
+bool ResultsComplete(const BatchFile& file, const BatchOptions& batch);
+
+// The file's stats JSON; null where it cannot be read.
+nlohmann::ordered_json ReadStats(const BatchFile& file);
+
+}  // namespace vorlith::runner

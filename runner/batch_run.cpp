@@ -1,0 +1,133 @@
+#include "batch_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "batch_inputs.h"
+#include "batch_local.h"
+#include "batch_progress.h"
+#include "batch_results.h"
+#include "batch_slurm.h"
+#include "batch_summary.h"
+#include "child_process.h"
+#include "executable_path.h"
+#include "run_error.h"
+#include "run_outputs.h"
+#include "stop_request.h"
+#include "terminal.h"
+#include "text_escapes.h"
+
+namespace vorlith::runner {
+namespace {
+
+// The words that run framehost on one file: the options given for single
+// runs, its results, the input and the script's arguments.
+std::vector<std::string> FileRunWords(const CommandLine& line, const std::string& program,
+                                      const BatchFile& file) {
+  std::vector<std::string> words{program};
+  words.insert(words.end(), line.batch.run_options.begin(), line.batch.run_options.end());
+  words.push_back("--quiet");
+  const std::vector<std::string> results = ResultOptions(file, line.batch);
+  words.insert(words.end(), results.begin(), results.end());
+  words.insert(words.end(), {"--", file.input});
+  for (const ScriptArgument& argument : line.arguments) {
+    words.push_back(argument.name + "=" + argument.value);
+  }
+  return words;
+}
+
+void WriteRows(const std::string& path, const std::vector<SummaryRow>& rows,
+               void (*write)(std::ostream&, const std::vector<SummaryRow>&)) {
+  Output output(path, false, "the summary");
+  output.WriteText(path, [&](std::ostream& out) { write(out, rows); });
+  output.Commit();
+}
+
+// The summary files, each whole or not at all: the rows a cluster's task
+// hands back (--batch-rows), or the batch's summary.
+void WriteSummary(const BatchOptions& batch, const std::vector<SummaryRow>& rows) {
+  if (!batch.rows.empty()) {
+    WriteRows(batch.rows, rows, WriteSummaryJsonl);
+    return;
+  }
+  const std::string base = (std::filesystem::path(batch.dir) / "summary").string();
+  WriteRows(base + ".jsonl", rows, WriteSummaryJsonl);
+  WriteRows(base + ".csv", rows, WriteSummaryCsv);
+}
+
+std::string CountsText(const std::vector<SummaryRow>& rows) {
+  std::int64_t counts[3] = {0, 0, 0};
+  for (const SummaryRow& row : rows) ++counts[static_cast<int>(row.status)];
+  return std::to_string(rows.size()) +
+         " files: " + std::to_string(counts[static_cast<int>(FileStatus::kOk)]) + " ok, " +
+         std::to_string(counts[static_cast<int>(FileStatus::kSkipped)]) + " skipped, " +
+         std::to_string(counts[static_cast<int>(FileStatus::kFailed)]) + " failed";
+}
+
+}  // namespace
+
+int RunBatch(const CommandLine& line) {
+  const BatchOptions& batch = line.batch;
+  const std::vector<std::string> inputs = ListInputs(batch, std::cin);
+  if (inputs.empty()) throw RunError(batch.dir + ": no video file among the inputs");
+  std::error_code error;
+  std::filesystem::create_directories(batch.dir, error);
+  if (error) throw RunError(batch.dir + ": cannot make the folder: " + error.message());
+  const std::string root = batch.root.empty() ? CommonFolder(inputs) : batch.root;
+  const std::vector<BatchFile> files = PlaceResults(inputs, batch.dir, root);
+
+  // Files whose results are complete are not run again.
+  std::vector<SummaryRow> rows(files.size());
+  std::vector<BatchFile> to_run;
+  std::vector<std::size_t> run_rows;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    rows[i].input = insight::ValidUtf8(files[i].input);
+    if (!batch.redo && ResultsComplete(files[i], batch)) {
+      rows[i].status = FileStatus::kSkipped;
+    } else {
+      to_run.push_back(files[i]);
+      run_rows.push_back(i);
+    }
+  }
+  BatchProgress progress(static_cast<std::int64_t>(files.size()),
+                         static_cast<std::int64_t>(files.size() - to_run.size()),
+                         !line.quiet && platform::TerminalTakesControlSequences(2));
+  const std::string program = platform::ExecutablePath();
+  const FileCommand command = [&](const BatchFile& file) {
+    return FileRunWords(line, program, file);
+  };
+  const std::vector<std::optional<FileOutcome>> outcomes =
+      batch.slurm ? RunFilesOnSlurm(to_run, line, root, progress)
+                  : RunFilesHere(to_run, command,
+                                 batch.jobs.value_or(platform::AvailableProcessors()), progress);
+  progress.Finish();
+  if (const int signal = platform::StopRequested()) {
+    const auto finished = std::count_if(outcomes.begin(), outcomes.end(),
+                                        [](const auto& outcome) { return outcome.has_value(); });
+    std::fprintf(stderr,
+                 "framehost: %s: interrupted after %lld of %zu files; the same command resumes "
+                 "it\n",
+                 batch.dir.c_str(), static_cast<long long>(finished), to_run.size());
+    return platform::StatusForSignal(signal);
+  }
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SummaryRow& row = rows[run_rows[i]];
+    row.status = outcomes[i] && outcomes[i]->ok ? FileStatus::kOk : FileStatus::kFailed;
+    if (outcomes[i] && !outcomes[i]->ok) row.error = insight::ValidUtf8(outcomes[i]->error);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (rows[i].status != FileStatus::kFailed) rows[i].stats = ReadStats(files[i]);
+  }
+  WriteSummary(batch, rows);
+  if (!line.quiet) {
+    std::fprintf(stderr, "framehost: %s: %s\n", batch.dir.c_str(), CountsText(rows).c_str());
+  }
+  const bool any_failed = std::any_of(rows.begin(), rows.end(), [](const SummaryRow& row) {
+    return row.status == FileStatus::kFailed;
+  });
+  return any_failed ? 1 : 0;
+}
+
+}  // namespace vorlith::runner
