@@ -124,7 +124,7 @@ std::string LastLine(const fs::path& log) {
 
 // The outcome of each file of task `task`.
 void TakeTaskOutcomes(const fs::path& work, const std::string& job, std::size_t task,
-                      std::size_t first, std::size_t count,
+                      const std::vector<std::string>& inputs, std::size_t first, std::size_t count,
                       std::vector<std::optional<FileOutcome>>& outcomes) {
   const std::string ids = "Slurm job " + job + ", task " + std::to_string(task);
   const std::string name = job + "_" + std::to_string(task);
@@ -132,19 +132,17 @@ void TakeTaskOutcomes(const fs::path& work, const std::string& job, std::size_t 
   for (std::size_t i = 0; i < count; ++i) {
     if (rows.size() == count) {
       const SummaryRow& row = rows[i];
-      outcomes[first + i] = row.status == FileStatus::kFailed
-                                ? FileOutcome{false, row.error + " (" + ids + ")"}
-                                : FileOutcome{true, ""};
+      outcomes[first + i] = FileOutcome{row.status != FileStatus::kFailed, row.error};
       continue;
     }
     const std::string said = LastLine(work / ("task-" + name + ".log"));
-    outcomes[first + i] = FileOutcome{
-        false, ids + " ended without this file's result" + (said.empty() ? "" : ": " + said)};
+    outcomes[first + i] =
+        FileOutcome{false, inputs[first + i] + ": " + ids + " ended without its result" +
+                               (said.empty() ? "" : ": " + said)};
   }
 }
 
-// Follows the results as they appear: files whose stats were written since
-// `since`, and of them those that failed.
+// The files whose stats were written since `since`: how far the array got.
 std::int64_t ResultsSince(const std::vector<BatchFile>& files, fs::file_time_type since) {
   std::int64_t written = 0;
   for (const BatchFile& file : files) {
@@ -197,8 +195,9 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
 
   const std::size_t tasks = std::min(files.size(), kMaxTasks);
   const std::size_t per_task = (files.size() + tasks - 1) / tasks;
+  // As given: a task works in this folder, as sbatch starts it.
   std::vector<std::string> inputs;
-  for (const BatchFile& file : files) inputs.push_back(fs::absolute(file.input).string());
+  for (const BatchFile& file : files) inputs.push_back(file.input);
   // Each task is a batch of its own on its files, all of them run (the
   // ones with results were left out here), its rows handed back.
   std::vector<std::string> words{platform::ExecutablePath(),
@@ -234,7 +233,11 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
     return outcomes;
   }
   for (std::size_t first = 0, task = 0; first < files.size(); first += per_task, ++task) {
-    TakeTaskOutcomes(work, job, task, first, std::min(per_task, files.size() - first), outcomes);
+    TakeTaskOutcomes(work, job, task, inputs, first, std::min(per_task, files.size() - first),
+                     outcomes);
+  }
+  for (const std::optional<FileOutcome>& outcome : outcomes) {
+    if (!outcome->ok) progress.Say("framehost: " + outcome->error + "\n");
   }
   fs::remove_all(work, error);
   return outcomes;
