@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "batch_results.h"
 #include "child_process.h"
 #include "stop_request.h"
 
@@ -90,6 +91,7 @@ std::vector<std::optional<FileOutcome>> RunFilesHere(const std::vector<BatchFile
   const auto record = [&](std::size_t index, FileOutcome outcome) {
     ++done;
     if (!outcome.ok) {
+      RemoveUnfinishedResults(files[index]);
       ++failed;
       progress.Say("framehost: " + outcome.error + "\n");
     }
@@ -119,7 +121,10 @@ std::vector<std::optional<FileOutcome>> RunFilesHere(const std::vector<BatchFile
   // On a stop every run under way is interrupted, and reaped as it goes:
   // each removes its unfinished files, and none has an outcome.
   for (Running& run : running) run.process->Interrupt();
-  running.clear();
+  for (Running& run : running) {
+    run.process.reset();
+    RemoveUnfinishedResults(files[run.index]);
+  }
   return outcomes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 namespace vorlith::runner {
@@ -33,6 +34,23 @@ bool ResultsComplete(const BatchFile& file, const BatchOptions& batch) {
     if (error || written <= input) return false;
   }
   return true;
+}
+
+void RemoveUnfinishedResults(const BatchFile& file) {
+  const fs::path result(file.result);
+  const std::string suffix = ".part";
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(result.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    for (const char* extension : {".csv.", ".json.", ".svg.", ".ivtc."}) {
+      const std::string stem = result.filename().string() + extension;
+      if (name.size() == stem.size() + 6 + suffix.size() &&
+          name.compare(0, stem.size(), stem) == 0 &&
+          name.compare(stem.size() + 6, suffix.size(), suffix) == 0) {
+        fs::remove(entry.path(), error);
+      }
+    }
+  }
 }
 
 nlohmann::ordered_json ReadStats(const BatchFile& file) {

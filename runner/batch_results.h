@@ -20,6 +20,10 @@ std::vector<std::string> ResultOptions(const BatchFile& file, const BatchOptions
 // file need not run again.
 bool ResultsComplete(const BatchFile& file, const BatchOptions& batch);
 
+// Removes the temporary files of results that a run left unfinished, as a
+// run that crashed leaves them ("<result>.<extension>.<six>.part").
+void RemoveUnfinishedResults(const BatchFile& file);
+
 // The file's stats JSON; null where it cannot be read.
 nlohmann::ordered_json ReadStats(const BatchFile& file);
 
