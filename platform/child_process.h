@@ -31,13 +31,17 @@ class ChildProcess {
 
   // How it ended, once it has; never waits.
   std::optional<ProcessEnd> Poll();
-  // Asks it to stop as Ctrl-C does (on Windows, where that cannot be sent
-  // to one process, it is ended).
+  // Asks it, once, to stop as Ctrl-C does: its outputs are left as they
+  // were (on Windows, where that cannot be sent to one process, it is
+  // ended). On POSIX the child is in a process group of its own, so that
+  // Ctrl-C at the terminal reaches it only through this, once: a second
+  // request would end it at once.
   void Interrupt();
 
  private:
   std::intptr_t handle_;
   std::optional<ProcessEnd> end_;
+  bool interrupted_ = false;
 };
 
 // Waits until a child may have ended, a stop is requested (stop_request.h)

@@ -59,7 +59,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, int error_fd, i
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   pid_t pid = 0;
   const int error =
       posix_spawnp(&pid, argv[0].c_str(), actions.get(), &attributes, words.data(), environ);
@@ -88,7 +90,9 @@ std::optional<ProcessEnd> ChildProcess::Poll() {
 }
 
 void ChildProcess::Interrupt() {
-  if (!end_) kill(static_cast<pid_t>(handle_), SIGINT);
+  if (end_ || interrupted_) return;
+  interrupted_ = true;
+  kill(static_cast<pid_t>(handle_), SIGINT);
 }
 
 void WaitForChildren(int milliseconds) {

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -105,7 +106,9 @@ std::optional<ProcessEnd> ChildProcess::Poll() {
 void ChildProcess::Interrupt() {
   // Ctrl-C reaches every process of the console at once; one child alone
   // can only be ended.
-  if (!end_) TerminateProcess(reinterpret_cast<HANDLE>(handle_), 128 + SIGINT);
+  if (end_ || interrupted_) return;
+  interrupted_ = true;
+  TerminateProcess(reinterpret_cast<HANDLE>(handle_), 128 + SIGINT);
 }
 
 void WaitForChildren(int milliseconds) {

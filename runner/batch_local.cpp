@@ -118,7 +118,7 @@ std::vector<std::optional<FileOutcome>> RunFilesHere(const std::vector<BatchFile
       run = running.erase(run);
     }
   }
-  // On a stop every run under way is interrupted, and reaped as it goes:
+  // On a stop every run under way is interrupted, once, and waited for:
   // each removes its unfinished files, and none has an outcome.
   for (Running& run : running) run.process->Interrupt();
   for (Running& run : running) {
