@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <system_error>
+
+#include "run_outputs.h"
 
 namespace vorlith::runner {
 namespace fs = std::filesystem;
@@ -25,13 +28,29 @@ std::vector<std::string> ResultOptions(const BatchFile& file, const BatchOptions
   return options;
 }
 
-bool ResultsComplete(const BatchFile& file, const BatchOptions& batch) {
+fs::file_time_type RecordRunWords(const std::string& dir, const std::vector<std::string>& words) {
+  const std::string path = (fs::path(dir) / "batch-options.txt").string();
+  std::string text;
+  for (const std::string& word : words) text += word + "\n";
+  std::ifstream recorded(path, std::ios::binary);
+  const std::string before{std::istreambuf_iterator<char>(recorded),
+                           std::istreambuf_iterator<char>()};
+  std::error_code error;
+  if (recorded && before == text) return fs::last_write_time(path, error);
+  Output output(path, false, "the batch's options");
+  output.WriteText(path, [&](std::ostream& out) { out << text; });
+  output.Commit();
+  const fs::file_time_type written = fs::last_write_time(path, error);
+  return error ? fs::file_time_type::max() : written;
+}
+
+bool ResultsComplete(const BatchFile& file, const BatchOptions& batch, fs::file_time_type since) {
   std::error_code error;
   const fs::file_time_type input = fs::last_write_time(file.input, error);
   if (error) return false;
   for (const std::string& result : ResultFiles(file, batch)) {
     const fs::file_time_type written = fs::last_write_time(result, error);
-    if (error || written <= input) return false;
+    if (error || written <= input || written < since) return false;
   }
   return true;
 }

@@ -20,6 +20,7 @@
 #include "text_escapes.h"
 
 namespace vorlith::runner {
+namespace fs = std::filesystem;
 namespace {
 
 // The words that run framehost on one file: the options given for single
@@ -32,9 +33,17 @@ std::vector<std::string> FileRunWords(const CommandLine& line, const std::string
   const std::vector<std::string> results = ResultOptions(file, line.batch);
   words.insert(words.end(), results.begin(), results.end());
   words.insert(words.end(), {"--", file.input});
-  for (const ScriptArgument& argument : line.arguments) {
-    words.push_back(argument.name + "=" + argument.value);
-  }
+  const std::vector<std::string> arguments = ScriptArgumentWords(line);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+// What shapes each file's results: the options of its run and the
+// script's arguments.
+std::vector<std::string> RunWords(const CommandLine& line) {
+  std::vector<std::string> words = line.batch.run_options;
+  const std::vector<std::string> arguments = ScriptArgumentWords(line);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   return words;
 }
 
@@ -52,7 +61,7 @@ void WriteSummary(const BatchOptions& batch, const std::vector<SummaryRow>& rows
     WriteRows(batch.rows, rows, WriteSummaryJsonl);
     return;
   }
-  const std::string base = (std::filesystem::path(batch.dir) / "summary").string();
+  const std::string base = (fs::path(batch.dir) / "summary").string();
   WriteRows(base + ".jsonl", rows, WriteSummaryJsonl);
   WriteRows(base + ".csv", rows, WriteSummaryCsv);
 }
@@ -68,23 +77,34 @@ std::string CountsText(const std::vector<SummaryRow>& rows) {
 
 }  // namespace
 
+std::vector<std::string> ScriptArgumentWords(const CommandLine& line) {
+  std::vector<std::string> words;
+  for (const ScriptArgument& argument : line.arguments) {
+    words.push_back(argument.name + "=" + argument.value);
+  }
+  return words;
+}
+
 int RunBatch(const CommandLine& line) {
   const BatchOptions& batch = line.batch;
   const std::vector<std::string> inputs = ListInputs(batch, std::cin);
   if (inputs.empty()) throw RunError(batch.dir + ": no video file among the inputs");
   std::error_code error;
-  std::filesystem::create_directories(batch.dir, error);
+  fs::create_directories(batch.dir, error);
   if (error) throw RunError(batch.dir + ": cannot make the folder: " + error.message());
   const std::string root = batch.root.empty() ? CommonFolder(inputs) : batch.root;
   const std::vector<BatchFile> files = PlaceResults(inputs, batch.dir, root);
 
-  // Files whose results are complete are not run again.
+  // Files whose results are complete, and made with these options, are not
+  // run again. A task on a cluster runs what it is given.
+  const fs::file_time_type since =
+      batch.rows.empty() ? RecordRunWords(batch.dir, RunWords(line)) : fs::file_time_type::min();
   std::vector<SummaryRow> rows(files.size());
   std::vector<BatchFile> to_run;
   std::vector<std::size_t> run_rows;
   for (std::size_t i = 0; i < files.size(); ++i) {
     rows[i].input = insight::ValidUtf8(files[i].input);
-    if (!batch.redo && ResultsComplete(files[i], batch)) {
+    if (!batch.redo && ResultsComplete(files[i], batch, since)) {
       rows[i].status = FileStatus::kSkipped;
     } else {
       to_run.push_back(files[i]);

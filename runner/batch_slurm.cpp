@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "batch_results.h"
+#include "batch_run.h"
 #include "batch_summary.h"
 #include "child_process.h"
 #include "executable_path.h"
@@ -214,13 +215,9 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
   if (line.batch.plot) words.push_back("--batch-plot");
   if (line.batch.ivtc) words.push_back("--batch-ivtc");
   words.insert(words.end(), line.batch.run_options.begin(), line.batch.run_options.end());
-  std::vector<std::string> arguments;
-  for (const ScriptArgument& argument : line.arguments) {
-    arguments.push_back(argument.name + "=" + argument.value);
-  }
   const fs::file_time_type since = fs::file_time_type::clock::now();
   const std::string job =
-      Submit(line, ArrayScript(inputs, per_task, work.string(), words, arguments),
+      Submit(line, ArrayScript(inputs, per_task, work.string(), words, ScriptArgumentWords(line)),
              (files.size() + per_task - 1) / per_task, work);
 
   int failed_polls = 0;

@@ -156,6 +156,15 @@ TEST_F(FramehostBatch, ResumesWhereResultsAreMissingOrOlderThanTheInput) {
   args.push_back("--batch-redo");
   EXPECT_EQ(Batch(args).exit_status, 0);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "ok"}));
+
+  // Results made with other script arguments or options are not these.
+  args.pop_back();
+  args.push_back("th=40");
+  EXPECT_EQ(Batch(args).exit_status, 0);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "ok", "ok"}));
+  EXPECT_EQ(Json::parse(ReadFile(Path("out/b.y4m.json")))["threshold"], 40);
+  EXPECT_EQ(Batch(args).exit_status, 0);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"skipped", "skipped", "skipped"}));
 }
 
 TEST_F(FramehostBatch, ReadsItsInputsFromAList) {
