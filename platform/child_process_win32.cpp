@@ -39,7 +39,8 @@ std::string QuotedWord(const std::string& word) {
     quoted += c;
   }
   quoted.append(2 * backslashes, '\\');
-  return quoted + "\"";
+  quoted.push_back('"');
+  return quoted;
 }
 
 HANDLE InheritedHandle(HANDLE handle) {
@@ -53,7 +54,10 @@ HANDLE InheritedHandle(HANDLE handle) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, int error_fd, int output_fd) {
   std::string command;
-  for (const std::string& word : argv) command += (command.empty() ? "" : " ") + QuotedWord(word);
+  for (const std::string& word : argv) {
+    if (!command.empty()) command.push_back(' ');
+    command.append(QuotedWord(word));
+  }
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE null_in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      &inherit, OPEN_EXISTING, 0, nullptr);
@@ -136,7 +140,7 @@ ScratchFile::ScratchFile() {
   const HANDLE file =
       CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) Fail(std::string(path) + ": cannot make a scratch file");
+  if (file == INVALID_HANDLE_VALUE) Fail(std::string(path).append(": cannot make a scratch file"));
   fd_ = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
 }
 
