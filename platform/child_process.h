@@ -44,6 +44,9 @@ class ChildProcess {
   bool interrupted_ = false;
 };
 
+// "signal 11 (Segmentation fault)": a signal that ended a process.
+std::string SignalText(int signal);
+
 // Waits until a child may have ended, a stop is requested (stop_request.h)
 // or `milliseconds` have passed, whichever comes first.
 void WaitForChildren(int milliseconds);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "child_process.h"
@@ -93,6 +94,11 @@ void ChildProcess::Interrupt() {
   if (end_ || interrupted_) return;
   interrupted_ = true;
   kill(static_cast<pid_t>(handle_), SIGINT);
+}
+
+std::string SignalText(int signal) {
+  const char* name = strsignal(signal);
+  return "signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
 }
 
 void WaitForChildren(int milliseconds) {

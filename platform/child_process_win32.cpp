@@ -115,6 +115,8 @@ void ChildProcess::Interrupt() {
   TerminateProcess(reinterpret_cast<HANDLE>(handle_), 128 + SIGINT);
 }
 
+std::string SignalText(int signal) { return "signal " + std::to_string(signal); }
+
 void WaitForChildren(int milliseconds) {
   if (const HANDLE stop = static_cast<HANDLE>(StopEvent())) {
     WaitForSingleObject(stop, static_cast<DWORD>(milliseconds));

@@ -1,7 +1,5 @@
 #include "batch_local.h"
 
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -38,15 +36,6 @@ std::string LastFramehostLine(const std::string& messages) {
   return "";
 }
 
-std::string EndedBy(int signal) {
-#if defined(_WIN32)
-  return "ended by signal " + std::to_string(signal);
-#else
-  const char* name = strsignal(signal);
-  return "ended by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
-#endif
-}
-
 // Starts the run of files[index]; its outcome when it cannot start.
 std::optional<FileOutcome> Start(const std::vector<BatchFile>& files, std::size_t index,
                                  const FileCommand& command, std::list<Running>& running) {
@@ -75,7 +64,8 @@ FileOutcome OutcomeOf(const std::string& input, int status, int signal,
   if (signal == 0 && status == 0) return {true, ""};
   const std::string line = LastFramehostLine(messages);
   if (signal != 0)
-    return {false, input + ": " + EndedBy(signal) + (line.empty() ? "" : " after: " + line)};
+    return {false, input + ": ended by " + platform::SignalText(signal) +
+                       (line.empty() ? "" : " after: " + line)};
   if (line.empty()) return {false, input + ": ended with status " + std::to_string(status)};
   return {false, line};
 }
