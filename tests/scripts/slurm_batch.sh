@@ -21,84 +21,15 @@ fail() {
   exit 1
 }
 
-for tool in munged slurmctld slurmd sbatch squeue scancel sinfo; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (Debian: slurm-wlm and munge)"
-done
-# The configuration runs the daemons and the jobs as root, as a test
-# machine's one-node cluster does.
-[ "$(id -u)" = 0 ] || skip "the daemons of this one-node cluster run as root, and this is not root"
-
+source "$(dirname "$0")/one_node_slurm.sh"
 work=$(mktemp -d /tmp/framehost_slurm.XXXXXX)
-chmod 755 "$work" # munged's socket must be reachable
-daemons=()
-export SLURM_CONF=$work/slurm.conf
-
 stop_everything() {
-  if [ -e "$SLURM_CONF" ]; then
-    # The jobs first, so that no step outlives its slurmd.
-    scancel --full --quiet --user=root 2>/dev/null
-    for _ in $(seq 50); do
-      [ -z "$(squeue -h -o %A 2>/dev/null)" ] && break
-      sleep 0.2
-    done
-  fi
-  for pid in "${daemons[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${daemons[@]}"; do wait "$pid" 2>/dev/null; done
+  one_node_slurm_stop
   rm -rf "$work"
 }
 trap stop_everything EXIT
 trap 'exit 1' INT TERM HUP
-
-host=$(hostname -s)
-port=$((20000 + RANDOM % 20000))
-mkdir -p "$work/state" "$work/spool"
-head -c 1024 /dev/urandom >"$work/munge.key"
-chmod 400 "$work/munge.key"
-cat >"$SLURM_CONF" <<CONF
-ClusterName=framehost-test
-SlurmctldHost=$host
-SlurmUser=root
-SlurmdUser=root
-AuthType=auth/munge
-AuthInfo=socket=$work/munge.sock
-CredType=cred/munge
-StateSaveLocation=$work/state
-SlurmdSpoolDir=$work/spool
-SlurmctldPidFile=$work/slurmctld.pid
-SlurmdPidFile=$work/slurmd.pid
-SlurmctldPort=$port
-SlurmdPort=$((port + 1))
-SlurmctldLogFile=$work/slurmctld.log
-SlurmdLogFile=$work/slurmd.log
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-SchedulerType=sched/builtin
-ReturnToService=2
-MpiDefault=none
-PlugStackConfig=/dev/null
-JobCompType=jobcomp/none
-AccountingStorageType=accounting_storage/none
-NodeName=$host CPUs=$(nproc) State=UNKNOWN
-PartitionName=test Nodes=ALL Default=YES MaxTime=INFINITE State=UP
-CONF
-
-munged -F -f --socket="$work/munge.sock" --key-file="$work/munge.key" \
-  --log-file="$work/munged.log" --pid-file="$work/munged.pid" \
-  --seed-file="$work/munged.seed" >"$work/munged.out" 2>&1 &
-daemons+=($!)
-slurmctld -D -i -f "$SLURM_CONF" >"$work/slurmctld.out" 2>&1 &
-daemons+=($!)
-slurmd -D -f "$SLURM_CONF" >"$work/slurmd.out" 2>&1 &
-daemons+=($!)
-for _ in $(seq 100); do
-  [ "$(sinfo -h -o %t 2>/dev/null)" = idle ] && break
-  sleep 0.2
-done
-if [ "$(sinfo -h -o %t 2>/dev/null)" != idle ]; then
-  skip "the one-node cluster did not come up: $(tail -n 2 "$work"/*.out "$work"/*.log 2>/dev/null | tr '\n' ' ')"
-fi
+one_node_slurm_start || skip "$one_node_slurm_failure"
 
 # A dozen inputs: a folder of eight clips, three files beside it and a
 # damaged one, on the shared file system (here the one disk).
