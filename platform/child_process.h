@@ -31,6 +31,10 @@ class ChildProcess {
 
   // How it ended, once it has; never waits.
   std::optional<ProcessEnd> Poll();
+  // What a wait watches for its end: a pidfd on Linux (-1 where the system
+  // has none), the process's handle on Windows.
+  std::intptr_t waitable() const { return waitable_; }
+
   // Asks it, once, to stop as Ctrl-C does: its outputs are left as they
   // were (on Windows, where that cannot be sent to one process, it is
   // ended). On POSIX the child is in a process group of its own, so that
@@ -40,16 +44,27 @@ class ChildProcess {
 
  private:
   std::intptr_t handle_;
+  std::intptr_t waitable_ = -1;
   std::optional<ProcessEnd> end_;
   bool interrupted_ = false;
 };
 
+#if defined(_WIN32)
+// The command line that a Windows program's C runtime splits back into
+// `words` (by the rules of CommandLineToArgvW): each word quoted where it
+// holds a space, a tab or a quote, backslashes literal except before a
+// quote, where they are doubled.
+std::string WindowsCommandLine(const std::vector<std::string>& words);
+#endif
+
 // "signal 11 (Segmentation fault)": a signal that ended a process.
 std::string SignalText(int signal);
 
-// Waits until a child may have ended, a stop is requested (stop_request.h)
-// or `milliseconds` have passed, whichever comes first.
-void WaitForChildren(int milliseconds);
+// Waits until one of `children` may have ended, a stop is requested
+// (stop_request.h) or `milliseconds` have passed (-1: no limit), whichever
+// comes first. Once a stop was requested, the wait watches the children
+// and the time alone, so that what ends them can still be waited for.
+void WaitForChildren(const std::vector<ChildProcess*>& children, int milliseconds);
 
 // The processors this process may run on.
 int AvailableProcessors();

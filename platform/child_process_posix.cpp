@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "child_process.h"
+#include "stop_request.h"
 #include "stop_wake.h"
 #include "system_error_text.h"
 
@@ -69,9 +71,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, int error_fd, i
   posix_spawnattr_destroy(&attributes);
   if (error != 0) Fail(argv[0] + ": cannot start", error);
   handle_ = pid;
+  // Where the system has none, waits fall back to looking now and then.
+  waitable_ = syscall(SYS_pidfd_open, pid, 0);
 }
 
 ChildProcess::~ChildProcess() {
+  if (waitable_ >= 0) close(static_cast<int>(waitable_));
   if (end_) return;
   // A child still running when its owner goes is stopped and reaped, so
   // that none is left behind.
@@ -101,11 +106,18 @@ std::string SignalText(int signal) {
   return "signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
 }
 
-void WaitForChildren(int milliseconds) {
-  // A child's end is noticed by polling it; the stop's wake-up ends the
-  // wait at once.
-  pollfd wake{StopWakeDescriptor(), POLLIN, 0};
-  poll(&wake, 1, milliseconds);
+void WaitForChildren(const std::vector<ChildProcess*>& children, int milliseconds) {
+  // A pidfd becomes readable when its process ends; the stop's wake-up
+  // ends the wait at once.
+  std::vector<pollfd> watched{{StopRequested() ? -1 : StopWakeDescriptor(), POLLIN, 0}};
+  constexpr int kLookAgain = 10;
+  for (const ChildProcess* child : children) {
+    if (child->waitable() < 0 && (milliseconds < 0 || milliseconds > kLookAgain)) {
+      milliseconds = kLookAgain;
+    }
+    watched.push_back({static_cast<int>(child->waitable()), POLLIN, 0});
+  }
+  poll(watched.data(), watched.size(), milliseconds);
 }
 
 int AvailableProcessors() {

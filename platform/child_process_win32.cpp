@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "child_process.h"
+#include "stop_request.h"
 #include "stop_wake.h"
 #include "system_error_text.h"
 
@@ -22,11 +23,8 @@ namespace {
   throw std::runtime_error(what + ": " + SystemErrorText(error));
 }
 
-// One word of a command line as the C runtime splits it again: quoted when
-// it holds a space, a tab or a quote, with the backslashes before a quote
-// doubled.
 std::string QuotedWord(const std::string& word) {
-  if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) return word;
+  if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos) return word;
   std::string quoted = "\"";
   std::size_t backslashes = 0;
   for (const char c : word) {
@@ -52,12 +50,17 @@ HANDLE InheritedHandle(HANDLE handle) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, int error_fd, int output_fd) {
-  std::string command;
-  for (const std::string& word : argv) {
-    if (!command.empty()) command.push_back(' ');
-    command.append(QuotedWord(word));
+std::string WindowsCommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line.push_back(' ');
+    line.append(QuotedWord(word));
   }
+  return line;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, int error_fd, int output_fd) {
+  std::string command = WindowsCommandLine(argv);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE null_in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      &inherit, OPEN_EXISTING, 0, nullptr);
@@ -85,6 +88,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, int error_fd, i
   }
   CloseHandle(process.hThread);
   handle_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+  waitable_ = handle_;
 }
 
 ChildProcess::~ChildProcess() {
@@ -117,12 +121,25 @@ void ChildProcess::Interrupt() {
 
 std::string SignalText(int signal) { return "signal " + std::to_string(signal); }
 
-void WaitForChildren(int milliseconds) {
-  if (const HANDLE stop = static_cast<HANDLE>(StopEvent())) {
-    WaitForSingleObject(stop, static_cast<DWORD>(milliseconds));
-  } else {
-    Sleep(static_cast<DWORD>(milliseconds));
+void WaitForChildren(const std::vector<ChildProcess*>& children, int milliseconds) {
+  std::vector<HANDLE> watched;
+  const HANDLE stop = static_cast<HANDLE>(StopEvent());
+  if (stop != nullptr && !StopRequested()) watched.push_back(stop);
+  for (const ChildProcess* child : children) {
+    watched.push_back(reinterpret_cast<HANDLE>(child->waitable()));
   }
+  // One wait watches 64 handles at most; past them, it looks again soon.
+  constexpr int kLookAgain = 10;
+  if (watched.size() > MAXIMUM_WAIT_OBJECTS) {
+    watched.resize(MAXIMUM_WAIT_OBJECTS);
+    if (milliseconds < 0 || milliseconds > kLookAgain) milliseconds = kLookAgain;
+  }
+  const DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+  if (watched.empty()) {
+    Sleep(timeout);
+    return;
+  }
+  WaitForMultipleObjects(static_cast<DWORD>(watched.size()), watched.data(), FALSE, timeout);
 }
 
 int AvailableProcessors() {

@@ -96,7 +96,10 @@ std::vector<std::optional<FileOutcome>> RunFilesHere(const std::vector<BatchFile
         record(index, std::move(*refused));
       }
     }
-    platform::WaitForChildren(50);
+    if (running.empty()) continue;
+    std::vector<platform::ChildProcess*> processes;
+    for (Running& run : running) processes.push_back(run.process.get());
+    platform::WaitForChildren(processes, -1);
     for (auto run = running.begin(); run != running.end();) {
       const std::optional<platform::ProcessEnd> end = run->process->Poll();
       if (!end || platform::StopRequested()) {

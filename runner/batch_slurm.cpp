@@ -20,6 +20,9 @@ namespace {
 
 // Tasks in one array at most: Slurm's default MaxArraySize allows 1001.
 constexpr std::size_t kMaxTasks = 1000;
+// Files a task at least: starting a task costs the scheduler about a
+// second, which a short file's run would not repay.
+constexpr std::size_t kFilesPerTask = 10;
 
 // The folder of the array's script, its tasks' logs and the rows they hand
 // back; removed once the summary is written.
@@ -43,7 +46,7 @@ Finished RunToEnd(const std::vector<std::string>& argv) {
   platform::ScratchFile err;
   platform::ChildProcess process(argv, err.fd(), out.fd());
   std::optional<platform::ProcessEnd> end;
-  while (!(end = process.Poll())) platform::WaitForChildren(20);
+  while (!(end = process.Poll())) platform::WaitForChildren({&process}, -1);
   return {*end, out.ReadTail(1 << 20), err.ReadTail(4096)};
 }
 
@@ -194,8 +197,7 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
   fs::create_directories(work, error);
   if (error) throw RunError(work.string() + ": cannot make the folder: " + error.message());
 
-  const std::size_t tasks = std::min(files.size(), kMaxTasks);
-  const std::size_t per_task = (files.size() + tasks - 1) / tasks;
+  const std::size_t per_task = std::max((files.size() + kMaxTasks - 1) / kMaxTasks, kFilesPerTask);
   // As given: a task works in this folder, as sbatch starts it.
   std::vector<std::string> inputs;
   for (const BatchFile& file : files) inputs.push_back(file.input);
@@ -223,7 +225,7 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
   int failed_polls = 0;
   while (!platform::StopRequested() && ArrayRunning(job, failed_polls)) {
     progress.Update(ResultsSince(files, since), 0);
-    platform::WaitForChildren(1000);
+    platform::WaitForChildren({}, 1000);
   }
   if (platform::StopRequested()) {
     RunToEnd({"scancel", job});
