@@ -25,6 +25,10 @@ for i in $(seq "$clips"); do
     "$work/clips/clip$i.y4m"
 done
 cd "$work"
+# The clips written out and read once, so that no run meets the disk busy
+# with them or reads them cold.
+sync
+cat clips/* >/dev/null
 
 seconds() { # seconds COMMAND...: the wall time of one run
   local start end
