@@ -88,6 +88,7 @@ std::vector<std::optional<FileOutcome>> RunFilesHere(const std::vector<BatchFile
     outcomes[index] = std::move(outcome);
     progress.Update(done, failed);
   };
+  progress.Update(0, 0);
   while (!platform::StopRequested() && (next < files.size() || !running.empty())) {
     while (next < files.size() && static_cast<int>(running.size()) < jobs &&
            !platform::StopRequested()) {

@@ -222,6 +222,7 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
       Submit(line, ArrayScript(inputs, per_task, work.string(), words, ScriptArgumentWords(line)),
              (files.size() + per_task - 1) / per_task, work);
 
+  progress.Update(0, 0);
   int failed_polls = 0;
   while (!platform::StopRequested() && ArrayRunning(job, failed_polls)) {
     progress.Update(ResultsSince(files, since), 0);
