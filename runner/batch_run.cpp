@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <list>
 #include <system_error>
+#include <utility>
 
 #include "batch_inputs.h"
 #include "batch_local.h"
@@ -47,23 +49,25 @@ std::vector<std::string> RunWords(const CommandLine& line) {
   return words;
 }
 
-void WriteRows(const std::string& path, const std::vector<SummaryRow>& rows,
-               void (*write)(std::ostream&, const std::vector<SummaryRow>&)) {
-  Output output(path, false, "the summary");
-  output.WriteText(path, [&](std::ostream& out) { write(out, rows); });
-  output.Commit();
-}
-
-// The summary files, each whole or not at all: the rows a cluster's task
-// hands back (--batch-rows), or the batch's summary.
+// The summary files, each whole or not at all, all written before any is
+// put in place: the rows a cluster's task hands back (--batch-rows), or the
+// batch's summary.
 void WriteSummary(const BatchOptions& batch, const std::vector<SummaryRow>& rows) {
+  using Writer = void (*)(std::ostream&, const std::vector<SummaryRow>&);
+  std::vector<std::pair<std::string, Writer>> files;
   if (!batch.rows.empty()) {
-    WriteRows(batch.rows, rows, WriteSummaryJsonl);
-    return;
+    files.emplace_back(batch.rows, WriteSummaryJsonl);
+  } else {
+    const std::string base = (fs::path(batch.dir) / "summary").string();
+    files.emplace_back(base + ".jsonl", WriteSummaryJsonl);
+    files.emplace_back(base + ".csv", WriteSummaryCsv);
   }
-  const std::string base = (fs::path(batch.dir) / "summary").string();
-  WriteRows(base + ".jsonl", rows, WriteSummaryJsonl);
-  WriteRows(base + ".csv", rows, WriteSummaryCsv);
+  std::list<Output> outputs;
+  for (const auto& [path, write] : files) {
+    outputs.emplace_back(path, false, "the summary");
+    outputs.back().WriteText(path, [&](std::ostream& out) { write(out, rows); });
+  }
+  for (Output& output : outputs) output.Commit();
 }
 
 std::string CountsText(const std::vector<SummaryRow>& rows) {

@@ -99,6 +99,8 @@ TEST_F(FramehostBatch, RunsFilesAndFoldersIntoOneSummaryInInputOrder) {
   EXPECT_EQ(stats["threshold"], 40);
   EXPECT_EQ(rows[2]["frames"], 20);
   EXPECT_EQ(rows[2]["frames"], stats["frames"]);
+  // 20 frames at 30000/1001.
+  EXPECT_EQ(rows[2]["duration"], 0.667);
   EXPECT_EQ(rows[2]["duration"], stats["duration"]);
   ASSERT_EQ(rows[2]["segments"].size(), stats["segments"].size());
   EXPECT_EQ(rows[2]["segments"][0]["kind"], stats["segments"][0]["kind"]);
