@@ -28,6 +28,15 @@ constexpr std::size_t kFilesPerTask = 10;
 // back; removed once the summary is written.
 constexpr const char* kWorkFolder = ".framehost-slurm";
 
+// The array's folder, gone however the batch ends.
+struct RemovedAtEnd {
+  fs::path folder;
+  ~RemovedAtEnd() {
+    std::error_code error;
+    fs::remove_all(folder, error);
+  }
+};
+
 std::string Quoted(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -196,6 +205,7 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
   std::error_code error;
   fs::create_directories(work, error);
   if (error) throw RunError(work.string() + ": cannot make the folder: " + error.message());
+  const RemovedAtEnd removed{work};
 
   const std::size_t per_task = std::max((files.size() + kMaxTasks - 1) / kMaxTasks, kFilesPerTask);
   // As given: a task works in this folder, as sbatch starts it.
@@ -239,7 +249,6 @@ std::vector<std::optional<FileOutcome>> RunFilesOnSlurm(const std::vector<BatchF
   for (const std::optional<FileOutcome>& outcome : outcomes) {
     if (!outcome->ok) progress.Say("framehost: " + outcome->error + "\n");
   }
-  fs::remove_all(work, error);
   return outcomes;
 }
 

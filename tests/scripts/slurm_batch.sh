@@ -4,9 +4,10 @@
 # (this machine's processors), a dozen small clips (a folder among them, a
 # damaged file and a file cut short), whose summary and results must equal
 # those of a local run with -j 2; a second submission resumes; a task that
-# cannot run is named with its job and task ids. Every daemon this starts is
-# stopped, and every job cancelled, however the test ends. Exit status 77
-# (skipped) with the reason where the daemons cannot start.
+# cannot run is named with its job and task ids; Ctrl-C cancels the array.
+# Every daemon this starts is stopped, and every job cancelled, however the
+# test ends. Exit status 77 (skipped) with the reason where the daemons
+# cannot start.
 #   slurm_batch.sh FRAMEHOST MAKE_PULLDOWN_CLIP
 set -u
 framehost=$1
@@ -34,7 +35,7 @@ one_node_slurm_start || skip "$one_node_slurm_failure"
 # A dozen inputs: a folder of eight clips, three files beside it and a
 # damaged one, on the shared file system (here the one disk).
 cd "$work" || exit 1
-mkdir -p in/a in/b extra
+mkdir -p in/a in/b extra long
 i=0
 for clip in in/a/1.y4m in/a/2.y4m in/a/3.y4m in/b/4.y4m in/b/5.y4m in/b/6.y4m in/7.y4m \
   in/8.y4m extra/x.y4m extra/y.y4m extra/cut.y4m; do
@@ -74,4 +75,25 @@ ls slurm-*.out >/dev/null 2>&1 && fail "Slurm's own output files were left in th
 [ $? = 1 ] || fail "a lost task did not fail the batch: $(cat lost.err)"
 grep -q 'extra/x.y4m: Slurm job [0-9]*, task 0 ended without its result' slurm-out/summary.csv ||
   fail "the lost task is not named: $(cat slurm-out/summary.csv)"
+# Ctrl-C cancels the array: the batch ends with 130, no task is left in
+# the queue, and no result is left half written.
+for i in 1 2 3 4; do "$make_clip" --frames=3000 --size=320x240 "long/$i.y4m" || fail "no clip"; done
+"$framehost" --batch stop-out --slurm th=-1 long 2>stop.err &
+batch=$!
+for _ in $(seq 150); do
+  [ -n "$(squeue -h -t R -o %A)" ] && break
+  sleep 0.2
+done
+[ -n "$(squeue -h -t R -o %A)" ] || fail "the array did not start"
+kill -INT "$batch"
+wait "$batch"
+status=$?
+[ "$status" = 130 ] || fail "a stopped --slurm batch ended with $status: $(cat stop.err)"
+for _ in $(seq 50); do
+  [ -z "$(squeue -h -o %A)" ] && break
+  sleep 0.2
+done
+[ -z "$(squeue -h -o %A)" ] || fail "the array was not cancelled: $(squeue)"
+[ -z "$(find stop-out -name '*.part')" ] || fail "partial results were left: $(find stop-out -name '*.part')"
+[ ! -e stop-out/summary.jsonl ] || fail "a stopped batch wrote a summary"
 echo "passed"
