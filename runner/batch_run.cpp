@@ -79,6 +79,49 @@ std::string CountsText(const std::vector<SummaryRow>& rows) {
          std::to_string(counts[static_cast<int>(FileStatus::kFailed)]) + " failed";
 }
 
+// Names each file's row, and marks skipped those whose results are
+// complete and made with these options; the indexes of the others, which
+// are to run. A task on a cluster runs what it is given.
+std::vector<std::size_t> MarkSkipped(const CommandLine& line, const std::vector<BatchFile>& files,
+                                     std::vector<SummaryRow>& rows) {
+  const BatchOptions& batch = line.batch;
+  const fs::file_time_type since =
+      batch.rows.empty() ? RecordRunWords(batch.dir, RunWords(line)) : fs::file_time_type::min();
+  std::vector<std::size_t> to_run;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    rows[i].input = insight::ValidUtf8(files[i].input);
+    if (!batch.redo && ResultsComplete(files[i], batch, since)) {
+      rows[i].status = FileStatus::kSkipped;
+    } else {
+      to_run.push_back(i);
+    }
+  }
+  return to_run;
+}
+
+std::vector<std::optional<FileOutcome>> RunFiles(const CommandLine& line,
+                                                 const std::vector<BatchFile>& files,
+                                                 const std::string& root, BatchProgress& progress) {
+  if (line.batch.slurm) return RunFilesOnSlurm(files, line, root, progress);
+  const std::string program = platform::ExecutablePath();
+  const FileCommand command = [&](const BatchFile& file) {
+    return FileRunWords(line, program, file);
+  };
+  return RunFilesHere(files, command, line.batch.jobs.value_or(platform::AvailableProcessors()),
+                      progress);
+}
+
+// Says how far a stopped batch got; the exit status for `signal`.
+int Interrupted(int signal, const BatchOptions& batch,
+                const std::vector<std::optional<FileOutcome>>& outcomes) {
+  const auto finished = std::count_if(outcomes.begin(), outcomes.end(),
+                                      [](const auto& outcome) { return outcome.has_value(); });
+  std::fprintf(stderr,
+               "framehost: %s: interrupted after %lld of %zu files; the same command resumes it\n",
+               batch.dir.c_str(), static_cast<long long>(finished), outcomes.size());
+  return platform::StatusForSignal(signal);
+}
+
 }  // namespace
 
 std::vector<std::string> ScriptArgumentWords(const CommandLine& line) {
@@ -99,45 +142,19 @@ int RunBatch(const CommandLine& line) {
   const std::string root = batch.root.empty() ? CommonFolder(inputs) : batch.root;
   const std::vector<BatchFile> files = PlaceResults(inputs, batch.dir, root);
 
-  // Files whose results are complete, and made with these options, are not
-  // run again. A task on a cluster runs what it is given.
-  const fs::file_time_type since =
-      batch.rows.empty() ? RecordRunWords(batch.dir, RunWords(line)) : fs::file_time_type::min();
   std::vector<SummaryRow> rows(files.size());
-  std::vector<BatchFile> to_run;
-  std::vector<std::size_t> run_rows;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    rows[i].input = insight::ValidUtf8(files[i].input);
-    if (!batch.redo && ResultsComplete(files[i], batch, since)) {
-      rows[i].status = FileStatus::kSkipped;
-    } else {
-      to_run.push_back(files[i]);
-      run_rows.push_back(i);
-    }
-  }
+  const std::vector<std::size_t> to_run = MarkSkipped(line, files, rows);
+  std::vector<BatchFile> run;
+  for (const std::size_t i : to_run) run.push_back(files[i]);
   BatchProgress progress(static_cast<std::int64_t>(files.size()),
-                         static_cast<std::int64_t>(files.size() - to_run.size()),
+                         static_cast<std::int64_t>(files.size() - run.size()),
                          !line.quiet && platform::TerminalTakesControlSequences(2));
-  const std::string program = platform::ExecutablePath();
-  const FileCommand command = [&](const BatchFile& file) {
-    return FileRunWords(line, program, file);
-  };
-  const std::vector<std::optional<FileOutcome>> outcomes =
-      batch.slurm ? RunFilesOnSlurm(to_run, line, root, progress)
-                  : RunFilesHere(to_run, command,
-                                 batch.jobs.value_or(platform::AvailableProcessors()), progress);
+  const std::vector<std::optional<FileOutcome>> outcomes = RunFiles(line, run, root, progress);
   progress.Finish();
-  if (const int signal = platform::StopRequested()) {
-    const auto finished = std::count_if(outcomes.begin(), outcomes.end(),
-                                        [](const auto& outcome) { return outcome.has_value(); });
-    std::fprintf(stderr,
-                 "framehost: %s: interrupted after %lld of %zu files; the same command resumes "
-                 "it\n",
-                 batch.dir.c_str(), static_cast<long long>(finished), to_run.size());
-    return platform::StatusForSignal(signal);
-  }
+  if (const int signal = platform::StopRequested()) return Interrupted(signal, batch, outcomes);
+
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    SummaryRow& row = rows[run_rows[i]];
+    SummaryRow& row = rows[to_run[i]];
     row.status = outcomes[i] && outcomes[i]->ok ? FileStatus::kOk : FileStatus::kFailed;
     if (outcomes[i] && !outcomes[i]->ok) row.error = insight::ValidUtf8(outcomes[i]->error);
   }
