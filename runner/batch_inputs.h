@@ -24,8 +24,8 @@ bool LooksLikeVideo(const std::string& path);
 
 // The inputs in the order given: each file given, each folder's video
 // files in the order of their paths, then the lines of `list` (when
-// --batch-list was given; "-" reads `standard_input`). A file named twice,
-// by any spelling, is taken once; the batch's own folder is never searched.
+// --batch-list was given; "-" reads `standard_input`). A file named twice
+// (a.mkv, ./a.mkv) is taken once; the batch's own folder is never searched.
 // Throws RunError for a list or folder that cannot be read.
 std::vector<std::string> ListInputs(const BatchOptions& batch, std::istream& standard_input);
 
