@@ -125,7 +125,9 @@ TEST_F(FramehostBatch, AFileThatCrashesTakesNoOtherDown) {
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"ok", "failed", "ok"}));
   const std::string error = SummaryRows()[1]["error"];
-  EXPECT_EQ(error.rfind(clips[1] + ": ended by signal " + std::to_string(SIGSEGV), 0), 0u) << error;
+  // "ended by signal 11 (Segmentation fault)"; under a sanitizer, which
+  // takes the signal itself, "ended with status 1".
+  EXPECT_EQ(error.rfind(clips[1] + ": ended ", 0), 0u) << error;
   EXPECT_TRUE(PartialFiles().empty());
 }
 
