@@ -208,7 +208,8 @@ void WriteStatsJson(std::ostream& out, const RunStats& stats) {
                         InputTells(stats, StreamFlags::kRepeatKnown)};
   const auto value = [](const Json& json) { return json.dump(); };
   out << "{\n  \"input\": " << value(ValidUtf8(stats.input))
-      << ",\n  \"frames\": " << value(stats.frames)
+      << ",\n  \"frames\": " << value(stats.frames) << ",\n  \"duration\": "
+      << value(stats.duration ? Json(std::round(*stats.duration * 1000.0) / 1000.0) : Json(nullptr))
       << ",\n  \"blocks_per_frame\": " << value(stats.blocks_per_frame)
       << ",\n  \"threshold\": " << value(stats.threshold ? Json(*stats.threshold) : Json(nullptr))
       << ",\n  \"reported\": " << value(reported.total)

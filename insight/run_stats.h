@@ -42,6 +42,7 @@ struct RunStats {
   std::int64_t blocks_per_frame = 0;  // the blocks the scan judges in one frame
   std::int64_t evidence_blocks = 0;   // the blocks the field evidence looks at in one frame
   std::optional<int> threshold;       // the th reported against, where known
+  std::optional<double> duration;     // seconds the frames last, where known
   // Filled as the report lines come, with each frame's evidence and flags
   // beside its count.
   ReportTally tally;
@@ -66,11 +67,12 @@ std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame);
 // field_order,judgement,repeated_field,woven,decode_error
 void WriteStatsCsv(std::ostream& out, const RunStats& stats);
 
-// One JSON object: input, frames, blocks_per_frame, threshold (null where
-// unknown), reported, by_position, reports (one a reported frame, in frame
-// order), flags, decode_errors (the counts and the frames where they fell)
-// and segments (each with the rate of its result, ivtc_rate). Written as it
-// is made, whatever the run's length: each value through nlohmann-json, no
+// One JSON object: input, frames, duration (seconds, three decimals; null
+// where unknown), blocks_per_frame, threshold (null where unknown),
+// reported, by_position, reports (one a reported frame, in frame order),
+// flags, decode_errors (the counts and the frames where they fell) and
+// segments (each with the rate of its result, ivtc_rate). Written as it is
+// made, whatever the run's length: each value through nlohmann-json, no
 // document of the whole run.
 void WriteStatsJson(std::ostream& out, const RunStats& stats);
 

@@ -5,10 +5,15 @@
 
 namespace vorlith::platform {
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : executable.parent_path().string() + "/";
+  return error ? "" : executable.string();
+}
+
+std::string ExecutableDirectory() {
+  const std::string executable = ExecutablePath();
+  return executable.empty() ? "" : executable.substr(0, executable.rfind('/') + 1);
 }
 
 }  // namespace vorlith::platform

@@ -4,7 +4,7 @@
 
 namespace vorlith::platform {
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   std::string executable(MAX_PATH, '\0');
   for (;;) {
     const DWORD length =
@@ -13,10 +13,14 @@ std::string ExecutableDirectory() {
     // A path that fills the buffer may have been cut short.
     if (length < executable.size()) {
       executable.resize(length);
-      break;
+      return executable;
     }
     executable.resize(executable.size() * 2);
   }
+}
+
+std::string ExecutableDirectory() {
+  const std::string executable = ExecutablePath();
   return executable.substr(0, executable.find_last_of("\\/") + 1);
 }
 

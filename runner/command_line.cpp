@@ -56,7 +56,20 @@ const char* UsageText() {
          "  th=N             report each frame with more than N combed 8x8 blocks\n"
          "                   (default 80; th=-1 reports every frame)\n"
          "  show=true|false  paint the combed blocks white in the returned frames\n"
-         "                   (default false)\n";
+         "                   (default false)\n"
+         "\n"
+         "batch runs: each INPUT a file or a folder (searched for video files), each\n"
+         "file run on its own, its stats (and plot, script) under DIR at its path, and\n"
+         "DIR/summary.csv and DIR/summary.jsonl with a row per file; run again, it\n"
+         "skips the files whose results are complete:\n"
+         "  --batch DIR      run every INPUT into DIR\n"
+         "  -j N             run N files at once (default: the processors available)\n"
+         "  --batch-list FILE  read more inputs from FILE, one a line (- for stdin)\n"
+         "  --batch-plot     write each file's plot too\n"
+         "  --batch-ivtc     write each file's ffmpeg script too\n"
+         "  --batch-redo     run every file again, whatever results it has\n"
+         "  --slurm          run the files as one Slurm job array, through sbatch\n"
+         "  --slurm-args \"...\"  more options for sbatch (e.g. \"--partition=video\")\n";
 }
 
 namespace {
@@ -74,7 +87,8 @@ bool LooksLikeScriptArgument(const std::string& word) {
 }
 
 // An option as written: its name, and the value joined to it, as GNU
-// command lines take them: --stats=FILE, and -oFILE for the short option.
+// command lines take them: --stats=FILE, and -oFILE or -j4 for the short
+// options.
 struct OptionWord {
   std::string name;
   std::optional<std::string> joined;
@@ -84,10 +98,91 @@ OptionWord SplitOption(const std::string& word) {
   if (word.rfind("--", 0) == 0) {
     const std::size_t equals = word.find('=');
     if (equals != std::string::npos) return {word.substr(0, equals), word.substr(equals + 1)};
-  } else if (word.rfind("-o", 0) == 0 && word.size() > 2) {
-    return {"-o", word.substr(2)};
+  } else if ((word.rfind("-o", 0) == 0 || word.rfind("-j", 0) == 0) && word.size() > 2) {
+    return {word.substr(0, 2), word.substr(2)};
   }
   return {word, std::nullopt};
+}
+
+// The options of a batch run: true when `name` is one. `value` gives the
+// option's value, `flag` refuses one joined to a flag.
+template <typename Value, typename Flag>
+bool ParseBatchOption(const std::string& name, const Value& value, const Flag& flag,
+                      BatchOptions& batch) {
+  if (name == "--batch" || name == "--batch-list" || name == "--batch-root" ||
+      name == "--batch-rows") {
+    std::string& file = name == "--batch"        ? batch.dir
+                        : name == "--batch-list" ? batch.list
+                        : name == "--batch-root" ? batch.root
+                                                 : batch.rows;
+    if (!file.empty()) throw UsageError(name + " given twice");
+    file = value();
+    if (file.empty()) throw UsageError(name + " needs a name, not an empty word");
+  } else if (name == "-j") {
+    const std::string jobs = value();
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(jobs.c_str(), &end, 10);
+    if (jobs.empty() || *end != '\0' || errno == ERANGE || parsed < 1 || parsed > 4096) {
+      throw UsageError("-j needs a number of files at once, from 1 to 4096, not " + jobs);
+    }
+    batch.jobs = static_cast<int>(parsed);
+  } else if (name == "--slurm-args") {
+    batch.slurm_args = value();
+  } else if (name == "--batch-redo" || name == "--batch-plot" || name == "--batch-ivtc" ||
+             name == "--slurm") {
+    bool& set = name == "--batch-redo"   ? batch.redo
+                : name == "--batch-plot" ? batch.plot
+                : name == "--batch-ivtc" ? batch.ivtc
+                                         : batch.slurm;
+    set = flag();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A batch's words after the options: the inputs, then or among them the
+// script's NAME=VALUE arguments, which a path (./a=b.y4m) is not.
+void TakeBatchWords(CommandLine& line, const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (LooksLikeScriptArgument(word)) {
+      const std::size_t equals = word.find('=');
+      line.arguments.push_back({word.substr(0, equals), word.substr(equals + 1)});
+    } else if (word == "-") {
+      throw UsageError(
+          "- (standard input) cannot be one of a batch's inputs; --batch-list - reads the "
+          "inputs' names from it");
+    } else {
+      line.batch.inputs.push_back(word);
+    }
+  }
+}
+
+// What is asked of a batch, checked once every word is read.
+void CheckBatch(const CommandLine& line) {
+  const BatchOptions& batch = line.batch;
+  if (batch.dir.empty()) {
+    if (batch.jobs || !batch.list.empty() || batch.redo || batch.plot || batch.ivtc ||
+        batch.slurm || !batch.slurm_args.empty() || !batch.root.empty() || !batch.rows.empty()) {
+      throw UsageError(
+          "-j, --batch-list, --batch-* and --slurm* are for batch runs: give --batch DIR");
+    }
+    return;
+  }
+  if (!line.output.empty() || !line.stats.empty() || !line.plot.empty() || !line.ivtc.empty() ||
+      !line.reports.empty()) {
+    throw UsageError(
+        "-o, --stats, --plot, --ivtc and --reports are for single runs: a batch writes each "
+        "file's stats under DIR, and its plot and script with --batch-plot and --batch-ivtc");
+  }
+  if (batch.inputs.empty() && batch.list.empty() && !line.help && !line.version) {
+    throw UsageError("no INPUT given: a batch needs files or folders, or --batch-list FILE");
+  }
+  if (!batch.slurm_args.empty() && !batch.slurm) throw UsageError("--slurm-args needs --slurm");
+#if defined(_WIN32)
+  if (batch.slurm) throw UsageError("--slurm: Slurm clusters run POSIX systems; run it there");
+#endif
 }
 
 }  // namespace
@@ -97,6 +192,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   bool have_input = false;
   bool have_output = false;
   bool options_done = false;
+  std::vector<std::string> positionals;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (!options_done && word.size() > 1 && word[0] == '-') {
@@ -113,6 +209,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         if (option.joined) throw UsageError(name + " takes no value, not " + word);
         return true;
       };
+      if (ParseBatchOption(name, value, flag, line.batch)) continue;
+      const std::size_t option_start = i;
       if (word == "--") {
         options_done = true;
       } else if (name == "-o") {
@@ -176,8 +274,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       } else {
         throw UsageError("unknown option " + word);
       }
+      // As given, for each file's run when this is a batch.
+      if (word != "--") {
+        line.batch.run_options.insert(line.batch.run_options.end(), words.begin() + option_start,
+                                      words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      }
       continue;
     }
+    positionals.push_back(word);
+  }
+  if (!line.batch.dir.empty()) {
+    TakeBatchWords(line, positionals);
+    CheckBatch(line);
+    return line;
+  }
+  CheckBatch(line);
+  for (const std::string& word : positionals) {
     const std::size_t equals = word.find('=');
     if (have_input && equals != std::string::npos) {
       if (equals == 0) throw UsageError("argument " + word + " has no name");

@@ -1,10 +1,13 @@
-// framehost's command line: framehost [options] INPUT [NAME=VALUE ...]
+// framehost's command line: framehost [options] INPUT [NAME=VALUE ...], or
+// framehost --batch DIR [options] INPUT... [NAME=VALUE ...]
 #pragma once
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "batch_options.h"
 
 namespace vorlith::runner {
 
@@ -36,6 +39,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::vector<ScriptArgument> arguments;
+  BatchOptions batch;  // --batch DIR and what goes with it
 };
 
 // A command line that cannot be used; the runner exits with status 2.

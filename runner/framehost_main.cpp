@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
 #include "clip_chain.h"
 #include "command_line.h"
 #include "debug_channel_listener.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
       std::puts("framehost " VORLITH_VERSION);
       return 0;
     }
+    if (!line.batch.dir.empty()) return RunBatch(line);
     return Run(line, closed);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "framehost: %s\nTry 'framehost --help'.\n", error.what());

@@ -70,6 +70,13 @@ void Output::WriteText(const std::string& name,
 
 platform::OutputFile* Output::file() { return file_ ? &*file_ : nullptr; }
 
+void Output::Commit() {
+  if (!file_) return;
+  file_->Finish();
+  file_->Place();
+  file_->MakePlaceDurable();
+}
+
 RunOutputs::RunOutputs(const OutputNames& names) : names_(names) {
   if (!names.frames.empty()) frames_.emplace(names.frames);
   if (!names.stats_csv.empty()) stats_csv_.emplace(names.stats_csv);

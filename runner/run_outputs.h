@@ -33,6 +33,10 @@ class Output {
   void WriteText(const std::string& name, const std::function<void(std::ostream&)>& write) const;
   // The file, or null for standard output.
   platform::OutputFile* file();
+  // Puts this file alone in place, once written: for a file kept apart from
+  // a run's outputs (a batch's own records), which need not be replaced
+  // together with others.
+  void Commit();
 
  private:
   std::optional<platform::OutputFile> file_;

@@ -19,6 +19,16 @@ insight::DecodeErrors DecodeErrorsOf(const media::FrameStream::Damage& damage) {
   return errors;
 }
 
+// How long the frames last: by their own times where every frame has one,
+// else at the rate the stream states.
+std::optional<double> Duration(const media::FrameStream& stream,
+                               const std::optional<media::Ratio>& rate, int frames) {
+  const media::Timing timing = stream.timing();
+  if (frames > 0 && timing.frames == frames && timing.seconds > 0) return timing.seconds;
+  if (!rate || rate->numerator <= 0) return std::nullopt;
+  return static_cast<double>(frames) * rate->denominator / rate->numerator;
+}
+
 }  // namespace
 
 void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames) {
@@ -28,9 +38,9 @@ void CompleteStats(insight::RunStats& stats, const ClipChain& chain, int frames)
   stats.blocks_per_frame = ScanGridOf(video.width, video.height).blocks;
   stats.evidence_blocks = insight::EvidenceBlocksOf(video.width, video.height);
   stats.threshold = chain.Threshold();
-  if (const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate) {
-    stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
-  }
+  const std::optional<media::Ratio> rate = chain.source->stream().format().frame_rate;
+  if (rate) stats.ivtc.stream_rate = insight::FrameRate{rate->numerator, rate->denominator};
+  stats.duration = Duration(chain.source->stream(), rate, frames);
   stats.decode_errors = DecodeErrorsOf(chain.source->stream().damage());
   stats.ivtc.stream_index = chain.source->stream().format().stream_index;
   FindSegments(stats);

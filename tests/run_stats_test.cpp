@@ -47,6 +47,8 @@ RunStats SmallRun() {
   RunStats stats;
   stats.input = "clip \"one\"\\\n\xff.y4m";
   stats.frames = 12;
+  // At 30000/1001, given with three decimals.
+  stats.duration = 12 * 1001 / 30000.0;
   stats.blocks_per_frame = 5310;
   stats.evidence_blocks = 5400;
   stats.threshold = 80;
@@ -99,6 +101,7 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
   const nlohmann::ordered_json expected = {
       {"input", "clip \"one\"\\\n\xEF\xBF\xBD.y4m"},
       {"frames", 12},
+      {"duration", 0.4},
       {"blocks_per_frame", 5310},
       {"threshold", 80},
       {"reported", 3},
@@ -144,6 +147,7 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
   const nlohmann::ordered_json expected = {
       {"input", "stdin"},
       {"frames", 2},
+      {"duration", nullptr},
       {"blocks_per_frame", 0},
       {"threshold", nullptr},
       {"reported", 0},

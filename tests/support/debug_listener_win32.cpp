@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "child_process.h"
+
 namespace vorlith::testing {
 namespace {
 
@@ -13,37 +15,6 @@ namespace {
   const DWORD error = GetLastError();
   throw std::runtime_error(std::string(what) + std::string(subject) + " (Windows error " +
                            std::to_string(error) + ")");
-}
-
-// Quotes one argument so that the child's C runtime, which splits its
-// command line by the rules of CommandLineToArgvW, reads it back unchanged:
-// backslashes are literal except before a quote, where they are doubled.
-std::string QuoteArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
-    return argument;
-  }
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (const char ch : argument) {
-    if (ch == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(ch == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += ch;
-  }
-  quoted.append(2 * backslashes, '\\');
-  return quoted + '"';
-}
-
-std::string CommandLine(const std::vector<std::string>& command) {
-  std::string line;
-  for (const std::string& argument : command) {
-    if (!line.empty()) line += ' ';
-    line += QuoteArgument(argument);
-  }
-  return line;
 }
 
 class OwnedHandle {
@@ -120,7 +91,7 @@ unsigned long RunDebugLoop(HANDLE process, const DebugStringReceiver& receive) {
 unsigned long ListenToDebugOutput(const std::vector<std::string>& command,
                                   const DebugStringReceiver& receive) {
   if (command.empty()) throw std::runtime_error("no program to run");
-  std::string line = CommandLine(command);
+  std::string line = platform::WindowsCommandLine(command);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
