@@ -19,14 +19,19 @@ const Json& Segments(const Json& stats) {
              : kNone;
 }
 
-// A segment's flags disagreements as a list: nothing where it has none.
+// A segment's flags disagreements as a list, "flagged interlaced" or
+// "flagged bottom field first", from its stats' flags_against_content:
+// nothing where it has none.
 Json Disagreements(const Json& segment) {
-  const Json flags = Field(segment, "flags");
-  if (flags.is_null() || (flags.is_array() && flags.empty()) || flags == Json::object() ||
-      flags == "") {
-    return Json::array();
+  Json said = Json::array();
+  const Json words = Field(segment, "flags_against_content");
+  if (!words.is_array()) return said;
+  for (const Json& word : words) {
+    if (!word.is_string()) continue;
+    const std::string text = word.get<std::string>();
+    said.push_back("flagged " + text + (text == "top" || text == "bottom" ? " field first" : ""));
   }
-  return flags.is_array() ? flags : Json::array({flags});
+  return said;
 }
 
 std::string Text(const Json& value) {

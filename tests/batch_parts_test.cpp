@@ -158,8 +158,9 @@ TEST(BatchSummary, RowsTellEachFilesStatsAndWhatTheyLack) {
     "input": "a.mkv", "frames": 480, "duration": 20.02,
     "segments": [
       {"first": 0, "last": 239, "kind": "telecine", "pattern": "3:2", "field_order": "top",
-       "flags": ["content top field first, flagged bottom field first"]},
-      {"first": 240, "last": 479, "kind": "interlaced", "field_order": "bottom"}]})");
+       "flags_against_content": ["bottom"]},
+      {"first": 240, "last": 479, "kind": "interlaced", "field_order": "bottom",
+       "flags_against_content": ["interlaced", "top"]}]})");
   runner::SummaryRow ok{"a, \"the\" tape.mkv", runner::FileStatus::kOk, "", stats};
   runner::SummaryRow failed{"b.mkv", runner::FileStatus::kFailed, "b.mkv: cannot open", nullptr};
   runner::SummaryRow progressive{
@@ -177,8 +178,9 @@ TEST(BatchSummary, RowsTellEachFilesStatsAndWhatTheyLack) {
   EXPECT_EQ(row["segments"][1]["pattern"], nullptr);
   EXPECT_EQ(row["field_order"], "mixed");
   EXPECT_EQ(row["flags"],
-            nlohmann::ordered_json::array(
-                {"frames 0-239: content top field first, flagged bottom field first"}));
+            nlohmann::ordered_json::array({"frames 0-239: flagged bottom field first",
+                                           "frames 240-479: flagged interlaced",
+                                           "frames 240-479: flagged top field first"}));
   EXPECT_EQ(row["fix_needed"], true);
   EXPECT_EQ(runner::RowJson(progressive)["fix_needed"], false);
   EXPECT_EQ(runner::RowJson(failed)["fix_needed"], nullptr);
@@ -188,8 +190,8 @@ TEST(BatchSummary, RowsTellEachFilesStatsAndWhatTheyLack) {
   EXPECT_EQ(csv.str(),
             "input,status,error,frames,duration,segments,field_order,flags,fix_needed\n"
             "\"a, \"\"the\"\" tape.mkv\",ok,,480,20.02,\"telecine 3:2 0-239, interlaced "
-            "240-479\",mixed,\"frames 0-239: content top field first, flagged bottom field "
-            "first\",1\n"
+            "240-479\",mixed,frames 0-239: flagged bottom field first; frames 240-479: flagged "
+            "interlaced; frames 240-479: flagged top field first,1\n"
             "b.mkv,failed,b.mkv: cannot open,,,,,,\n"
             "c.mkv,skipped,,10,,progressive 0-9,,,0\n");
 
