@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 
 namespace vorlith::runner {
 
@@ -104,6 +105,28 @@ OptionWord SplitOption(const std::string& word) {
   return {word, std::nullopt};
 }
 
+// `text` as a whole number from `least` to `most` (base 0 also takes hex
+// such as 0x8), or nothing.
+std::optional<long> WholeNumber(const std::string& text, int base, long least, long most) {
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(text.c_str(), &end, base);
+  if (text.empty() || *end != '\0' || errno == ERANGE || parsed < least || parsed > most) {
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+// Gives a file or folder option its name, once and never an empty word: an
+// unset shell variable gives one, and taking it for no name would quietly
+// write nothing. `value` gives the option's value.
+template <typename Value>
+void TakeName(std::string& slot, const std::string& name, const Value& value, const char* needs) {
+  if (!slot.empty()) throw UsageError(name + " given twice");
+  slot = value();
+  if (slot.empty()) throw UsageError(name + " needs " + needs + ", not an empty word");
+}
+
 // The options of a batch run: true when `name` is one. `value` gives the
 // option's value, `flag` refuses one joined to a flag.
 template <typename Value, typename Flag>
@@ -115,18 +138,13 @@ bool ParseBatchOption(const std::string& name, const Value& value, const Flag& f
                         : name == "--batch-list" ? batch.list
                         : name == "--batch-root" ? batch.root
                                                  : batch.rows;
-    if (!file.empty()) throw UsageError(name + " given twice");
-    file = value();
-    if (file.empty()) throw UsageError(name + " needs a name, not an empty word");
+    TakeName(file, name, value, "a name");
   } else if (name == "-j") {
     const std::string jobs = value();
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(jobs.c_str(), &end, 10);
-    if (jobs.empty() || *end != '\0' || errno == ERANGE || parsed < 1 || parsed > 4096) {
+    const std::optional<long> parsed = WholeNumber(jobs, 10, 1, 4096);
+    if (!parsed)
       throw UsageError("-j needs a number of files at once, from 1 to 4096, not " + jobs);
-    }
-    batch.jobs = static_cast<int>(parsed);
+    batch.jobs = static_cast<int>(*parsed);
   } else if (name == "--slurm-args") {
     batch.slurm_args = value();
   } else if (name == "--batch-redo" || name == "--batch-plot" || name == "--batch-ivtc" ||
@@ -226,9 +244,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
                             : name == "--plot" ? line.plot
                             : name == "--ivtc" ? line.ivtc
                                                : line.reports;
-        if (!file.empty()) throw UsageError(name + " given twice");
-        file = value();
-        if (file.empty()) throw UsageError(name + " needs a file name or -, not an empty word");
+        TakeName(file, name, value, "a file name or -");
       } else if (name == "--ivtc-rate") {
         const std::string rate = value();
         if (rate != "field" && rate != "frame") {
@@ -241,22 +257,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         line.function = value();
       } else if (name == "--cpu-flags") {
         const std::string flags = value();
-        char* end = nullptr;
-        errno = 0;
-        const long parsed = std::strtol(flags.c_str(), &end, 0);
-        if (flags.empty() || *end != '\0' || errno == ERANGE || parsed < 0) {
-          throw UsageError("--cpu-flags needs a flag word such as 0x8, not " + flags);
-        }
-        line.cpu_flags = parsed;
+        const std::optional<long> parsed = WholeNumber(flags, 0, 0, LONG_MAX);
+        if (!parsed) throw UsageError("--cpu-flags needs a flag word such as 0x8, not " + flags);
+        line.cpu_flags = *parsed;
       } else if (name == "--stream") {
         const std::string index = value();
-        char* end = nullptr;
-        errno = 0;
-        const long parsed = std::strtol(index.c_str(), &end, 10);
-        if (index.empty() || *end != '\0' || errno == ERANGE || parsed < 0 || parsed > INT_MAX) {
-          throw UsageError("--stream needs a stream index such as 0, not " + index);
-        }
-        line.stream_index = static_cast<int>(parsed);
+        const std::optional<long> parsed = WholeNumber(index, 10, 0, INT_MAX);
+        if (!parsed) throw UsageError("--stream needs a stream index such as 0, not " + index);
+        line.stream_index = static_cast<int>(*parsed);
       } else if (name == "--to-yv12") {
         line.to_yv12 = flag();
       } else if (name == "--no-evidence") {
