@@ -63,9 +63,10 @@ void WriteSummary(const BatchOptions& batch, const std::vector<SummaryRow>& rows
     files.emplace_back(base + ".csv", WriteSummaryCsv);
   }
   std::list<Output> outputs;
-  for (const auto& [path, write] : files) {
-    outputs.emplace_back(path);
-    outputs.back().WriteText(path, [&](std::ostream& out) { write(out, rows); });
+  for (const auto& file : files) {
+    const Writer write = file.second;
+    outputs.emplace_back(file.first);
+    outputs.back().WriteText(file.first, [&](std::ostream& out) { write(out, rows); });
   }
   for (Output& output : outputs) output.Commit();
 }

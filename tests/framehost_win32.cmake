@@ -38,7 +38,7 @@ endfunction()
 # passes to standard error byte for byte, and the plugin is found beside
 # framehost.exe.
 vorlith_add_framehost_test(reports_two_adjacent_cycle_positions EXIT 0
-  ERROR "^(\r[23] frame=[0-9]+ --- Blocks=[0-9]+\n)+framehost: [^\n]*pulldown_clip.y4m: 150 frames processed, 60 reported \\(by cycle position 0:0 1:0 2:30 3:30 4:0\\)\n  frames 0-149: telecine, woven at cycle positions 2 and 3, top field first\n$"
+  ERROR "^(\r[23] frame=[0-9]+ --- Blocks=[0-9]+\n)+framehost: [^\n]*pulldown_clip.y4m: 150 frames processed, 60 reported \\(by cycle position 0:0 1:0 2:30 3:30 4:0\\)\n  frames 0-149: telecine 3:2, woven at cycle positions 2 and 3, top field first\n$"
   ARGS ${vorlith_clip})
 # The refusal is a script error thrown by the host through the plugin's
 # frames back to the host.

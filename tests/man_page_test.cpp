@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,25 +18,46 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::set<std::string> Matches(const std::string& text, const std::regex& word) {
-  std::set<std::string> found;
-  for (std::sregex_iterator i(text.begin(), text.end(), word), end; i != end; ++i) {
-    found.insert((*i)[1]);
-  }
-  return found;
+bool IsOptionChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+// The option that begins at text[at] ("-o", "--ivtc-rate"), or "".
+std::string OptionAt(const std::string& text, std::size_t at) {
+  std::size_t end = at;
+  if (end < text.size() && text[end] == '-') ++end;
+  if (end < text.size() && text[end] == '-') ++end;
+  if (end == at || end >= text.size() || text[end] == '-' || !IsOptionChar(text[end])) return "";
+  while (end < text.size() && IsOptionChar(text[end])) ++end;
+  return text.substr(at, end - at);
+}
+
+// The script argument's name and its "=" that begin `text` ("th="), or "".
+std::string ArgumentAt(const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '_')) ++end;
+  return end > 0 && end < text.size() && text[end] == '=' ? text.substr(0, end + 1) : "";
 }
 
 // What --help lists: the lines indented by two spaces that begin with an
 // option ("-o OUT", "-h, --help") or a script argument ("th=N").
 std::set<std::string> HelpEntries(const std::string& help) {
-  const std::regex entry(R"(^  ((?:--?[a-z0-9-]+|[a-z_]+=)(?:, --?[a-z0-9-]+)*))");
-  const std::regex word(R"((--?[a-z0-9-]+|[a-z_]+=))");
   std::set<std::string> entries;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch heading;
-    if (!std::regex_search(line, heading, entry)) continue;
-    entries.merge(Matches(heading[1], word));
+    if (!line.starts_with("  ") || line.size() < 3 || line[2] == ' ') continue;
+    const std::string entry = line.substr(2);
+    if (const std::string argument = ArgumentAt(entry); !argument.empty()) {
+      entries.insert(argument);
+      continue;
+    }
+    // "-h, --help": options joined by ", " before the description.
+    for (std::size_t at = 0;;) {
+      const std::string option = OptionAt(entry, at);
+      if (option.empty()) break;
+      entries.insert(option);
+      at += option.size();
+      if (entry.compare(at, 2, ", ") != 0) break;
+      at += 2;
+    }
   }
   return entries;
 }
@@ -45,8 +65,6 @@ std::set<std::string> HelpEntries(const std::string& help) {
 // What the page lists: the tag line after each .TP of its OPTIONS and
 // SCRIPT ARGUMENTS sections, with roff's escaped hyphens plain.
 std::set<std::string> ManPageEntries(const std::string& page) {
-  const std::regex option(R"((?:^|[\s"])(--?[a-z0-9][a-z0-9-]*))");
-  const std::regex argument(R"(^([a-z_]+=))");
   std::set<std::string> entries;
   std::istringstream lines(page);
   bool listed_section = false;
@@ -58,10 +76,20 @@ std::set<std::string> ManPageEntries(const std::string& page) {
       tag_next = true;
     } else if (tag_next) {
       tag_next = false;
-      std::string tag = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+      std::string tag;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "\\-") == 0) ++i;
+        tag += line[i];
+      }
       tag = tag.substr(tag.find(' ') + 1);  // past the font macro
-      entries.merge(Matches(tag, option));
-      entries.merge(Matches(tag, argument));
+      if (const std::string argument = ArgumentAt(tag); !argument.empty()) entries.insert(argument);
+      // Every option that begins the tag or follows a space or a quote.
+      for (std::size_t at = 0; at < tag.size(); ++at) {
+        if (tag[at] != '-' || (at > 0 && tag[at - 1] != ' ' && tag[at - 1] != '"')) continue;
+        const std::string option = OptionAt(tag, at);
+        if (!option.empty()) entries.insert(option);
+        at += option.size();
+      }
     }
   }
   return entries;
