@@ -18,8 +18,14 @@ std::string_view CadenceKindName(CadenceKind kind) {
   return "mixed";
 }
 
+FilmPlacement FilmOf(const CadenceSegment& segment) {
+  return {FilmPatternIndex("3:2"), ((2 - 2 * segment.woven_position) % 10 + 10) % 10};
+}
+
 std::string_view CadencePattern(const CadenceSegment& segment) {
-  return segment.kind == CadenceKind::kTelecine ? "3:2" : "";
+  return segment.kind == CadenceKind::kTelecine
+             ? FilmPatterns()[static_cast<std::size_t>(FilmOf(segment).pattern)].text
+             : "";
 }
 
 }  // namespace vorlith::insight

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "film_patterns.h"
+
 namespace vorlith::insight {
 
 enum class CadenceKind { kTelecine, kInterlaced, kProgressive, kMixed, kStill };
@@ -42,9 +44,15 @@ struct FlagsAgainstContent {
   static constexpr std::uint8_t kOtherOrder = 2;  // the other field first
 };
 
+// A telecine segment's film: its pattern and where it lies over the clip's
+// fields, from which picture each field shows. Woven frames on positions p
+// and p + 1 of 3:2 put the cycle's first picture's first field on the
+// first field of frame p - 1.
+FilmPlacement FilmOf(const CadenceSegment& segment);
+
 // The fields each picture of a segment's film gives, as its pattern
-// repeats them: "3:2" for telecine (three fields of one film frame, two of
-// the next); empty for the kinds that follow no film pattern.
+// repeats them: "3:2" for NTSC telecine (three fields of one film frame,
+// two of the next); empty for the kinds that follow no film pattern.
 std::string_view CadencePattern(const CadenceSegment& segment);
 
 }  // namespace vorlith::insight

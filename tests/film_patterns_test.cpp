@@ -1,5 +1,7 @@
 #include "film_patterns.h"
 
+#include "cadence_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +70,16 @@ TEST(FilmPatterns, NumberPicturesAcrossCyclesAndBeforeTheFirst) {
   EXPECT_EQ(PictureOfField(three_two, -2), -1);
   EXPECT_EQ(PictureOfField(three_two, -3), -2);
   EXPECT_EQ(FilmPatternIndex("4:4"), -1);
+}
+
+TEST(FilmPatterns, PlaceATelecineSegmentsFilmWhereItsFramesWeave) {
+  for (int position = 0; position < 5; ++position) {
+    const CadenceSegment segment{0, 9, CadenceKind::kTelecine, position};
+    for (std::int64_t frame = 0; frame < 10; ++frame) {
+      const bool woven = frame % 5 == position || frame % 5 == (position + 1) % 5;
+      EXPECT_EQ(WeavesTwoPictures(FilmOf(segment), frame), woven) << position << " " << frame;
+    }
+  }
 }
 
 }  // namespace
