@@ -18,6 +18,7 @@ namespace {
 using vorlith::insight::CadenceKind;
 using vorlith::insight::CadenceSegment;
 using vorlith::insight::FieldOrder;
+using vorlith::insight::FilmPatternIndex;
 
 std::vector<CadenceSegment> Segments(std::int64_t frames, std::int64_t count) {
   constexpr CadenceKind kKinds[] = {CadenceKind::kTelecine, CadenceKind::kInterlaced,
@@ -26,7 +27,8 @@ std::vector<CadenceSegment> Segments(std::int64_t frames, std::int64_t count) {
   for (std::int64_t k = 0; k < count; ++k) {
     CadenceSegment segment{k * frames / count, (k + 1) * frames / count - 1, kKinds[k % 3]};
     if (segment.kind != CadenceKind::kProgressive) segment.field_order = FieldOrder::kTopFirst;
-    if (segment.kind == CadenceKind::kTelecine) segment.woven_position = 2;
+    // 3:2 woven at cycle positions 2 and 3.
+    if (segment.kind == CadenceKind::kTelecine) segment.film = {FilmPatternIndex("3:2"), 3};
     segments.push_back(segment);
   }
   return segments;

@@ -18,9 +18,7 @@ std::string_view CadenceKindName(CadenceKind kind) {
   return "mixed";
 }
 
-FilmPlacement FilmOf(const CadenceSegment& segment) {
-  return {FilmPatternIndex("3:2"), ((2 - 2 * segment.woven_position) % 10 + 10) % 10};
-}
+FilmPlacement FilmOf(const CadenceSegment& segment) { return segment.film; }
 
 std::string_view CadencePattern(const CadenceSegment& segment) {
   return segment.kind == CadenceKind::kTelecine

@@ -1,5 +1,5 @@
 // What a stretch of a clip is: its cadence's kind, and for woven kinds the
-// cycle positions and field order that tell how to undo it.
+// film's layout and field order that tell how to undo it.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,10 @@ struct CadenceSegment {
   std::int64_t first = 0;
   std::int64_t last = 0;  // inclusive
   CadenceKind kind = CadenceKind::kProgressive;
-  // Telecine only: the woven frames fall on this cycle position and the
-  // next, (woven_position + 1) % 5.
-  int woven_position = 0;
+  // Telecine only: the film's pattern and where it lies over the clip's
+  // fields, counted in the segment's field order from the clip's first
+  // frame (read it through FilmOf).
+  FilmPlacement film{};
   // Telecine and interlaced: which field of a woven frame comes first.
   FieldOrder field_order = FieldOrder::kUnknown;
   // Progressive frames whose stream flags repeat fields: film that a
@@ -45,14 +46,13 @@ struct FlagsAgainstContent {
 };
 
 // A telecine segment's film: its pattern and where it lies over the clip's
-// fields, from which picture each field shows. Woven frames on positions p
-// and p + 1 of 3:2 put the cycle's first picture's first field on the
-// first field of frame p - 1.
+// fields, from which picture each field shows.
 FilmPlacement FilmOf(const CadenceSegment& segment);
 
 // The fields each picture of a segment's film gives, as its pattern
 // repeats them: "3:2" for NTSC telecine (three fields of one film frame,
-// two of the next); empty for the kinds that follow no film pattern.
+// two of the next), "2:3:3:2", "2:2" for film shifted by a field, ...;
+// empty for the kinds that follow no film pattern.
 std::string_view CadencePattern(const CadenceSegment& segment);
 
 }  // namespace vorlith::insight

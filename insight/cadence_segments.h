@@ -1,5 +1,6 @@
-// Splits a clip into stretches of one cadence each: telecined (woven frames
-// on two adjacent cycle positions), interlaced (every moving frame combed),
+// Splits a clip into stretches of one cadence each: telecined (film in one
+// of the table's patterns of fields per picture, laid over the fields from
+// some offset), interlaced (every moving frame combed),
 // progressive (frames that moved without combing), still (nothing moved) or
 // mixed (anything else).
 //
@@ -14,7 +15,8 @@
 // machine.
 //
 // The steps have files of their own: frame_judgement (what each frame
-// shows), cadence_states (what each pattern predicts of a frame),
+// shows), film_layouts (every way film can lie over the frames, and what
+// each predicts of a frame), cadence_states (what each state costs a frame),
 // cheapest_split (the states that explain the frames best), segment_kinds
 // (the segments those states make) and woven_frames (which frames weave two
 // pictures).
@@ -43,15 +45,28 @@ namespace vorlith::insight {
 // Of equally cheap splits the boundary goes to the latest frame, which is
 // the first frame the earlier segment does not explain.
 //
-// Telecine at phase p predicts combing on positions p and p + 1 and, where
-// its frames were measured, a repeated field on p and p + 2 and none on the
-// other two: so a phase is found also where only one frame of the woven
-// pair combs (animation on twos) or none does (slow motion). Interlaced
-// video is split by field order: a frame whose combing is too faint to
-// count, as small motion is at 1080 lines, but whose weaves lean to the
-// segment's field order costs 1, one that moved in under 2% of the blocks,
-// too few for its combing to show, 2, and a combed one leaning the other
-// way 2.
+// Film predicts of each frame, from the picture each of its fields and the
+// previous frame's show, whether it weaves two pictures, repeats a field,
+// holds a picture (still) or shows one new picture, and whether its first
+// field pairs across with the previous frame's second. 3:2 woven at p and
+// p + 1 predicts combing on p and p + 1 and, where its frames were
+// measured, a repeated field on p and p + 2 and none on the other two: so a
+// phase is found also where only one frame of the woven pair combs
+// (animation on twos) or none does (slow motion). A frame that moved where
+// film holds a picture is a mismatch, but a still frame is no evidence for
+// any state, so still-heavy progressive video stays progressive. Film that
+// repeats no field (shifted 2:2) is told from interlaced video only by its
+// frames' pairs across, and a frame pairing across costs every state that
+// does not predict it. Patterns other than 3:2 pay kRarePatternCost on
+// entry, so a short stretch that happens to fit one keeps the plainer
+// answer, and a pattern of long holds that a shorter pattern explains with
+// held pictures (5:5 is 3:2 on twos) is named by the shorter.
+//
+// Interlaced video is split by field order: a frame whose combing is too
+// faint to count, as small motion is at 1080 lines, but whose weaves lean
+// to the segment's field order costs 1, one that moved in under 2% of the
+// blocks, too few for its combing to show, 2, and a combed one leaning the
+// other way 2.
 //
 // A stretch of at least 5 still frames takes the segment around it when the
 // frames on both sides belong to one, or the one beside it at the clip's
@@ -61,7 +76,7 @@ namespace vorlith::insight {
 // Each telecine and interlaced segment's field order comes from its combed
 // frames' evidence, else from that of its clean frames that repeat no
 // field, else from the stream's flags; adjacent segments of one kind,
-// phase and field order are one. A progressive segment where at least a
+// film and field order are one. A progressive segment where at least a
 // quarter of the frames' flags repeat a field is soft telecine. Where most
 // of a segment's frames have flags that say otherwise than its content
 // (woven frames flagged progressive, progressive ones interlaced, or the

@@ -14,66 +14,106 @@ constexpr std::int64_t kLeaningCleanCost = 1;
 // to show.
 constexpr std::int64_t kFaintCleanCost = 2;
 constexpr std::int64_t kOpposedLeanCost = 2;
+// Only pulldown repeats one field and not the other, and only film pairs a
+// frame's first field with the frame before it.
+constexpr std::int64_t kFilmMarkCost = kMismatchCost - 2;
 
-// What a state makes of a frame at `position` in its cycle that shows
-// `judgement`. For telecine, `rel` is the position counted from the first
-// woven one: the frames at 0 and 1 weave two pictures, and those at 0 and 2
-// repeat a field of the frame before them (the field that film frame gave
-// three times). So a frame at 0 shows a repeated field, or nothing moved;
-// at 1 anything; at 2 a repeated field without combing, or nothing moved;
-// at 3 and 4 one picture, moved or not.
-std::int64_t TelecineCost(std::int64_t rel, const FrameJudgement& judgement) {
-  const bool woven_position = rel <= 1;
+// What film predicting `predicted` makes of a frame that shows `judgement`.
+// Under 3:2 woven at positions 0 and 1 the frame at 0 weaves two pictures
+// and repeats a field of the frame before it (the field that picture gave
+// three times), the one at 1 weaves two new pictures, the one at 2 repeats
+// a field without weaving, and those at 3 and 4 show one new picture; the
+// other patterns' frames are of these kinds too, or hold a picture (still).
+// So a frame that weaves and repeats shows a repeated field, or nothing
+// moved; one that weaves two new pictures anything; one that repeats
+// without weaving a repeated field without combing, or nothing moved; one
+// new picture one picture, moved or not; a held picture nothing moved.
+std::int64_t FilmCost(const FramePrediction& predicted, const FrameJudgement& judgement) {
+  const bool held = predicted.repeated == 2;
+  const bool repeats = predicted.repeated == 1;
   if (!judgement.measured && judgement.look != FrameLook::kStill) {
-    return (judgement.look == FrameLook::kCombed) == woven_position ? 0 : kMismatchCost;
+    return (judgement.look == FrameLook::kCombed) == predicted.woven ? 0 : kMismatchCost;
   }
   switch (judgement.look) {
     case FrameLook::kStill:
       // Held pictures (animation on twos) leave one frame of the pair
-      // clean, and then either frame may be the one; a frame at 0 that
-      // did not move makes the held picture start with the cycle's film
-      // frame, as it does where both were made from frame 0.
-      return rel == 0 ? 1 : 0;
+      // clean, and then either frame may be the one; a woven frame that
+      // repeats a field and did not move makes the held picture start
+      // with the film frame that gave three fields, as it does where both
+      // were made from one picture.
+      return predicted.woven && repeats ? 1 : 0;
     case FrameLook::kCombed:
-      if (!woven_position) return kMismatchCost;
-      // At 0 the repeated field may drown in the coding noise.
-      return rel == 0 && !judgement.repeated_field ? 2 : 0;
+      if (!predicted.woven) return kMismatchCost;
+      // The repeated field may drown in the coding noise.
+      return repeats && !judgement.repeated_field ? 2 : 0;
     case FrameLook::kClean:
-      if (judgement.repeated_field) return rel <= 2 ? 0 : kMismatchCost;
-      // Slow motion may hide the combing of the frame at 1; at 0 and 2 a
-      // field should have been repeated.
-      if (rel == 1) return 4;
-      return rel == 0 || rel == 2 ? 6 : 0;
+      if (held) return kMismatchCost;
+      if (judgement.repeated_field) return predicted.woven || repeats ? 0 : kMismatchCost;
+      // Slow motion may hide the combing of a frame that weaves two new
+      // pictures; a frame that repeats should have repeated a field.
+      if (predicted.woven && !repeats) return 4;
+      return repeats ? 6 : 0;
   }
   return kMismatchCost;
 }
 
+// What a frame's pairs across say against a state's prediction. A frame
+// that pairs across where the state predicts otherwise costs as a repeated
+// field does against progressive video; one that does not where film
+// repeats no field, and so is told from interlaced video only by its
+// pairs, costs as much.
+std::int64_t PairingCost(bool predicted, bool repeats_fields, const FrameJudgement& judgement) {
+  if (!judgement.measured || judgement.look == FrameLook::kStill) return 0;
+  if (judgement.pairs_across && !predicted) return kFilmMarkCost;
+  if (!judgement.pairs_across && predicted && !repeats_fields) return kFilmMarkCost;
+  return 0;
+}
+
+std::int64_t VideoCost(int state, const FrameJudgement& judgement) {
+  const bool combed = judgement.look == FrameLook::kCombed;
+  const std::int64_t repeat = judgement.repeated_field ? kFilmMarkCost : 0;
+  if (state == kProgressive) return combed ? kMismatchCost : repeat;
+  const FieldLean order = state == kInterlacedTop ? FieldLean::kTopFirst : FieldLean::kBottomFirst;
+  const bool agrees = judgement.lean == order;
+  if (combed) {
+    return repeat + (agrees || judgement.lean == FieldLean::kNone ? 0 : kOpposedLeanCost);
+  }
+  // Only pulldown repeats a field, which leans as a woven frame does.
+  if (judgement.repeated_field) return kMismatchCost;
+  if (agrees) return kLeaningCleanCost;
+  return judgement.faint ? kFaintCleanCost : kMismatchCost;
+}
+
 }  // namespace
 
+namespace cadence_state {
+
+int MixedState() { return kFirstPhase + static_cast<int>(FilmLayouts().size()); }
+int StateCount() { return MixedState() + 1; }
+int StillState() { return StateCount(); }
+
+const FilmLayout& LayoutOf(int state) {
+  return FilmLayouts()[static_cast<std::size_t>(state - kFirstPhase)];
+}
+
+}  // namespace cadence_state
+
+std::int64_t EntryCost(int state) {
+  const bool film = state >= kFirstPhase && state < MixedState();
+  return film && LayoutOf(state).placement.pattern != 0 ? kRarePatternCost : 0;
+}
+
 std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judgement) {
-  if (judgement.look == FrameLook::kStill) {
-    return state >= kFirstPhase && state < kMixed
-               ? TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement)
-               : 0;
-  }
-  if (state == kMixed) return kMixedCost;
-  const bool combed = judgement.look == FrameLook::kCombed;
-  // Only pulldown repeats one field and not the other.
-  const std::int64_t repeat = judgement.repeated_field ? kMismatchCost - 2 : 0;
-  if (state == kProgressive) return combed ? kMismatchCost : repeat;
-  if (state == kInterlacedTop || state == kInterlacedBottom) {
-    const FieldLean order =
-        state == kInterlacedTop ? FieldLean::kTopFirst : FieldLean::kBottomFirst;
-    const bool agrees = judgement.lean == order;
-    if (combed) {
-      return repeat + (agrees || judgement.lean == FieldLean::kNone ? 0 : kOpposedLeanCost);
-    }
-    // Only pulldown repeats a field, which leans as a woven frame does.
-    if (judgement.repeated_field) return kMismatchCost;
-    if (agrees) return kLeaningCleanCost;
-    return judgement.faint ? kFaintCleanCost : kMismatchCost;
-  }
-  return TelecineCost((frame % 5 - (state - kFirstPhase) + 5) % 5, judgement);
+  const bool film = state >= kFirstPhase && state < MixedState();
+  if (judgement.look == FrameLook::kStill && !film) return 0;
+  if (state == MixedState()) return kMixedCost;
+  if (!film) return VideoCost(state, judgement) + PairingCost(false, true, judgement);
+  const FilmLayout& layout = LayoutOf(state);
+  const FramePrediction& predicted =
+      layout
+          .cycle[static_cast<std::size_t>(frame % static_cast<std::int64_t>(layout.cycle.size()))];
+  return FilmCost(predicted, judgement) +
+         PairingCost(predicted.pairs_across, layout.repeats_fields, judgement);
 }
 
 }  // namespace vorlith::insight

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "film_layouts.h"
 #include "frame_judgement.h"
 
 namespace vorlith::insight {
@@ -12,22 +13,42 @@ namespace cadence_state {
 
 // The states of the split. Where several explain the frames equally well the
 // first wins, so the plainer kinds go first: a short clip without combing is
-// progressive rather than a telecine that has not yet woven.
+// progressive rather than a telecine that has not yet woven, and 3:2, first
+// in the table of film patterns, before the rarer patterns.
 // Interlaced video is split by its field order, which its frames' weaves
 // tell even where they comb too faintly to count.
 inline constexpr int kProgressive = 0;
 inline constexpr int kInterlacedTop = 1;
 inline constexpr int kInterlacedBottom = 2;
-// Telecine woven at positions p and p + 1 is state kFirstPhase + p.
+// Film in layout i of FilmLayouts() is state kFirstPhase + i; 3:2 woven at
+// positions p and p + 1 is kFirstPhase + p.
 inline constexpr int kFirstPhase = 3;
-inline constexpr int kMixed = kFirstPhase + 5;
-inline constexpr int kStates = kMixed + 1;
-inline constexpr int kStill = kStates;  // given after the split, never by it
+
+// Mixed, after every film layout; the count of states the split chooses
+// from; and still, given after the split, never by it.
+int MixedState();
+int StateCount();
+int StillState();
+
+// The film layout of a state from kFirstPhase up to MixedState().
+const FilmLayout& LayoutOf(int state);
 
 // The most a frame costs against a state's prediction.
 inline constexpr std::int64_t kMismatchCost = 10;
 
+// What a segment of film in a pattern other than the table's first (3:2,
+// the one common enough to believe on a short stretch) pays on top of every
+// change of segment: a rarer pattern must explain its frames better than the
+// plain kinds and 3:2 by this much before it is believed, so that a short
+// stretch that happens to fit it (an edit, a few still or woven frames
+// between other kinds) keeps the plainer answer.
+inline constexpr std::int64_t kRarePatternCost = 40;
+
 }  // namespace cadence_state
+
+// What beginning a segment in `state` costs beyond the change itself: 0, or
+// kRarePatternCost for the rarer film patterns.
+std::int64_t EntryCost(int state);
 
 // What explaining `judgement` of frame `frame` by `state` costs: 0 where the
 // state predicts what the frame shows, up to kMismatchCost where it does

@@ -1,7 +1,6 @@
 #include "cheapest_split.h"
 
 #include <algorithm>
-#include <array>
 
 #include "cadence_states.h"
 
@@ -13,22 +12,28 @@ namespace {
 constexpr std::int64_t kChangeCost = 20;
 
 // Where each state of a frame goes at the next frame: it stays, or it
-// changes to the one cheapest state, the same for all that change. Two bytes
-// a frame, whatever the clip's length: a bit a state that stays, and above
-// them the cheapest state.
+// changes to the one cheapest state, the same for all that change. A row a
+// frame, whatever the clip's length: a bit a state that stays, and a byte
+// for the cheapest state.
 class NextStates {
  public:
-  void Set(int state, bool stay, int best) {
-    bits_ =
-        static_cast<std::uint16_t>((bits_ & kStays) | (stay ? 1 << state : 0) | best << kStates);
+  NextStates(std::size_t frames, int states)
+      : row_(static_cast<std::size_t>(states + 7) / 8 + 1), rows_(frames * row_) {}
+
+  void Set(std::size_t frame, int state, bool stay, int best) {
+    std::uint8_t* row = &rows_[frame * row_];
+    if (stay) row[state / 8] = static_cast<std::uint8_t>(row[state / 8] | 1 << state % 8);
+    row[row_ - 1] = static_cast<std::uint8_t>(best);
   }
-  int After(int state) const { return (bits_ >> state & 1) != 0 ? state : bits_ >> kStates; }
+  int After(std::size_t frame, int state) const {
+    const std::uint8_t* row = &rows_[frame * row_];
+    return (row[state / 8] >> state % 8 & 1) != 0 ? state : row[row_ - 1];
+  }
 
  private:
-  static constexpr unsigned kStays = (1u << kStates) - 1;
-  std::uint16_t bits_ = 0;
+  std::size_t row_;
+  std::vector<std::uint8_t> rows_;
 };
-static_assert(kStates + 4 <= 16 && kStates <= 16, "a bit a state and four for the cheapest");
 
 // The still frames from `first` on.
 std::size_t StillStretchEnd(const std::vector<FrameJudgement>& judgements, std::size_t first) {
@@ -41,31 +46,43 @@ std::size_t StillStretchEnd(const std::vector<FrameJudgement>& judgements, std::
 
 std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements) {
   const auto frames = static_cast<std::int64_t>(judgements.size());
+  const int states = StateCount();
+  std::vector<std::int64_t> entry(static_cast<std::size_t>(states));
+  for (int s = 0; s < states; ++s) entry[s] = EntryCost(s);
+  // The state it is cheapest to begin in, its entry paid.
+  std::vector<std::int64_t> cost(static_cast<std::size_t>(states));
+  const auto cheapest_entry = [&] {
+    int best = 0;
+    for (int s = 1; s < states; ++s) {
+      if (cost[s] + entry[s] < cost[best] + entry[best]) best = s;
+    }
+    return best;
+  };
   // Run from the last frame back: cost[s] is the cheapest explanation of the
-  // frames from f on that starts in state s, and next[f] says the state that
+  // frames from f on that starts in state s, and next says the state that
   // frame f + 1 then takes. Preferring to stay on a tie puts every change as
   // late as it can go.
-  std::vector<NextStates> next(static_cast<std::size_t>(frames));
-  std::array<std::int64_t, kStates> cost{};
-  for (int s = 0; s < kStates; ++s) cost[s] = FrameCost(s, frames - 1, judgements.back());
+  NextStates next(judgements.size(), states);
+  std::vector<std::int64_t> here(static_cast<std::size_t>(states));
+  for (int s = 0; s < states; ++s) cost[s] = FrameCost(s, frames - 1, judgements.back());
   for (std::int64_t f = frames - 2; f >= 0; --f) {
-    const int best = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
-    std::array<std::int64_t, kStates> here{};
-    for (int s = 0; s < kStates; ++s) {
-      const bool stay = cost[s] <= cost[best] + kChangeCost;
-      next[static_cast<std::size_t>(f)].Set(s, stay, best);
-      here[s] = FrameCost(s, f, judgements[static_cast<std::size_t>(f)]) +
-                (stay ? cost[s] : cost[best] + kChangeCost);
+    const int best = cheapest_entry();
+    const std::int64_t change = cost[best] + entry[best] + kChangeCost;
+    for (int s = 0; s < states; ++s) {
+      const bool stay = cost[s] <= change;
+      next.Set(static_cast<std::size_t>(f), s, stay, best);
+      here[s] =
+          FrameCost(s, f, judgements[static_cast<std::size_t>(f)]) + (stay ? cost[s] : change);
     }
-    cost = here;
+    std::swap(cost, here);
   }
-  std::vector<std::uint8_t> states(static_cast<std::size_t>(frames));
-  int state = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+  std::vector<std::uint8_t> chosen(static_cast<std::size_t>(frames));
+  int state = cheapest_entry();
   for (std::int64_t f = 0; f < frames; ++f) {
-    states[static_cast<std::size_t>(f)] = static_cast<std::uint8_t>(state);
-    if (f + 1 < frames) state = next[static_cast<std::size_t>(f)].After(state);
+    chosen[static_cast<std::size_t>(f)] = static_cast<std::uint8_t>(state);
+    if (f + 1 < frames) state = next.After(static_cast<std::size_t>(f), state);
   }
-  return states;
+  return chosen;
 }
 
 void MarkStillStretches(const std::vector<FrameJudgement>& judgements,
@@ -79,14 +96,15 @@ void MarkStillStretches(const std::vector<FrameJudgement>& judgements,
     }
     // The clip's first and last frames have one side only, which then
     // agrees with itself.
-    const int before = first > 0 ? states[first - 1] : end < frames ? states[end] : kStill;
+    const int still = StillState();
+    const int before = first > 0 ? states[first - 1] : end < frames ? states[end] : still;
     const int after = end < frames ? states[end] : before;
-    const bool enclosed = before == after && before != kStill;
+    const bool enclosed = before == after && before != still;
     const bool long_enough = static_cast<std::int64_t>(end - first) >= kLeastStillSegment ||
                              (first == 0 && end == frames);
     if (long_enough && !enclosed) {
       std::fill(states.begin() + static_cast<std::ptrdiff_t>(first),
-                states.begin() + static_cast<std::ptrdiff_t>(end), kStill);
+                states.begin() + static_cast<std::ptrdiff_t>(end), still);
     }
     first = end;
   }

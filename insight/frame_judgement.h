@@ -26,7 +26,7 @@ enum class FrameLook : std::uint8_t {
 // where they lean clearly either way.
 enum class FieldLean : std::uint8_t { kNone, kTopFirst, kBottomFirst };
 
-// One byte a frame.
+// Two bytes a frame.
 struct FrameJudgement {
   constexpr FrameJudgement(FrameLook look = FrameLook::kClean, bool repeated_field = false,
                            bool measured = false, FieldLean lean = FieldLean::kNone)
@@ -35,7 +35,8 @@ struct FrameJudgement {
         measured(measured),
         lean(lean),
         faint(false),
-        cut(false) {}
+        cut(false),
+        pairs_across(false) {}
 
   FrameLook look : 2;
   // One field unchanged while the other moved.
@@ -48,6 +49,10 @@ struct FrameJudgement {
   bool faint : 1;
   // A new picture in both fields, far more moved than the frames around it.
   bool cut : 1;
+  // The frame's first field (in its weaves' lean) and the previous frame's
+  // second field were taken at one moment: one picture split across two
+  // frames, as film shifted by a field makes.
+  bool pairs_across : 1;
 
   friend bool operator==(const FrameJudgement&, const FrameJudgement&) = default;
 };

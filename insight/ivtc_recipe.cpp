@@ -5,6 +5,8 @@
 #include <sstream>
 #include <utility>
 
+#include "film_layouts.h"
+
 namespace vorlith::insight {
 namespace {
 
@@ -61,6 +63,12 @@ std::int64_t FramesOnPositionUpTo(std::int64_t last, int position) {
 }
 
 std::int64_t Length(const CadenceSegment& segment) { return segment.last - segment.first + 1; }
+
+// The cycle position of a 3:2 segment's first woven frame, which after field
+// matching repeats the film frame before it.
+int RepeatPosition(const CadenceSegment& segment) {
+  return static_cast<int>(FirstWovenRun(FilmOf(segment)));
+}
 
 // Telecine and mixed segments have their fields matched.
 bool Matched(const CadenceSegment& segment) {
@@ -216,7 +224,7 @@ class Chain {
       const CadenceSegment& segment = segments_[s];
       if (segment.kind != CadenceKind::kTelecine) continue;
       AddPiece(kept, {segment.first, segment.last,
-                      Text("not(eq(mod(n,", kCycle, "),", segment.woven_position, "))")});
+                      Text("not(eq(mod(n,", kCycle, "),", RepeatPosition(segment), "))")});
       counts_[s] = IvtcFrames(segment, settings_.interlaced);
     }
     if (!kept.empty()) Add(Text("select='", Piecewise("n", kept, "1"), "'"));
@@ -304,8 +312,8 @@ std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced
   const std::int64_t frames = Length(segment);
   switch (segment.kind) {
     case CadenceKind::kTelecine:
-      return frames - FramesOnPositionUpTo(segment.last, segment.woven_position) +
-             FramesOnPositionUpTo(segment.first - 1, segment.woven_position);
+      return frames - FramesOnPositionUpTo(segment.last, RepeatPosition(segment)) +
+             FramesOnPositionUpTo(segment.first - 1, RepeatPosition(segment));
     case CadenceKind::kInterlaced:
       return interlaced == InterlacedRate::kField ? 2 * frames : frames;
     case CadenceKind::kProgressive:

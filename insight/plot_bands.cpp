@@ -1,7 +1,9 @@
 #include "plot_parts.h"
 
 #include <string>
+#include <vector>
 
+#include "film_layouts.h"
 #include "plot_canvas.h"
 
 namespace vorlith::insight::svg_plot {
@@ -21,16 +23,28 @@ std::string OrderText(const CadenceSegment& segment) {
   return ", order unknown";
 }
 
-// The band's label: its kind, with a telecine's pattern and woven
-// positions, and a woven kind's field order.
+// The band's label: its kind, with a telecine's pattern and the cycle
+// positions of its woven frames, and a woven kind's field order.
 std::string BandLabel(const CadenceSegment& segment) {
   std::string label(CadenceKindName(segment.kind));
   if (segment.kind == CadenceKind::kTelecine) {
-    label += ' ' + std::string(CadencePattern(segment)) + " at " +
-             std::to_string(segment.woven_position) + '+' +
-             std::to_string((segment.woven_position + 1) % 5);
+    label += ' ' + std::string(CadencePattern(segment)) + " at ";
+    const std::vector<std::int64_t> positions = WovenPositions(FilmOf(segment));
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      if (i > 0) label += '+';
+      label += std::to_string(positions[i]);
+    }
   }
   return label + OrderText(segment);
+}
+
+// The band's label without positions and field order: its kind, with a
+// telecine's pattern.
+std::string ShortBandLabel(const CadenceSegment& segment) {
+  std::string label(CadenceKindName(segment.kind));
+  const std::string_view pattern = CadencePattern(segment);
+  if (!pattern.empty()) label.append(" ").append(pattern);
+  return label;
 }
 
 }  // namespace
@@ -53,6 +67,7 @@ void DrawBands(Canvas& canvas) {
       return width >= 7.0 * static_cast<double>(label.size()) + 8;
     };
     std::string label = BandLabel(segment);
+    if (!fits(label)) label = ShortBandLabel(segment);
     if (!fits(label)) label = CadenceKindName(segment.kind);
     if (fits(label)) canvas.Text(x + width / 2, kTop + 16, label, "middle", " fill=\"#444\"");
   }

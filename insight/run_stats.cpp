@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "film_layouts.h"
 #include "text_escapes.h"
 
 namespace vorlith::insight {
@@ -17,9 +18,24 @@ using Json = nlohmann::ordered_json;
 // The places a summary names before it only counts the rest.
 constexpr std::size_t kPlacesTold = 8;
 
-std::string PositionsText(const CadenceSegment& segment) {
-  return std::to_string(segment.woven_position) + " and " +
-         std::to_string((segment.woven_position + 1) % 5);
+// Which frames of a telecine segment weave two pictures: "woven at cycle
+// position 2", "woven at cycle positions 2 and 3", "woven at cycle
+// positions 1, 2 and 3", or "woven in every frame" (film shifted by a
+// field).
+std::string WovenText(const CadenceSegment& segment) {
+  const FilmPlacement film = FilmOf(segment);
+  const std::vector<std::int64_t> positions = WovenPositions(film);
+  if (static_cast<std::int64_t>(positions.size()) ==
+      CycleFrames(FilmPatterns()[static_cast<std::size_t>(film.pattern)])) {
+    return "woven in every frame";
+  }
+  std::string text =
+      positions.size() == 1 ? "woven at cycle position " : "woven at cycle positions ";
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i > 0) text += i + 1 == positions.size() ? " and " : ", ";
+    text += std::to_string(positions[i]);
+  }
+  return text;
 }
 
 // A fraction with four decimals, or null without a whole.
@@ -102,7 +118,8 @@ Json SegmentJson(const RunStats& stats, InputFlags told, const CadenceSegment& s
   const std::string_view pattern = CadencePattern(segment);
   json["pattern"] = pattern.empty() ? Json(nullptr) : Json(pattern);
   if (segment.kind == CadenceKind::kTelecine) {
-    json["positions"] = {segment.woven_position, (segment.woven_position + 1) % 5};
+    json["film_offset"] = FilmOf(segment).offset;
+    json["positions"] = WovenPositions(FilmOf(segment));
   }
   json["field_order"] = FieldOrderJson(segment.field_order);
   std::int64_t measured = 0;
@@ -266,7 +283,7 @@ std::string DescribeSegment(const CadenceSegment& segment) {
   const std::string_view pattern = CadencePattern(segment);
   if (!pattern.empty()) line += ' ' + std::string(pattern);
   if (segment.kind == CadenceKind::kTelecine) {
-    line += ", woven at cycle positions " + PositionsText(segment);
+    line += ", " + WovenText(segment);
   }
   if (segment.field_order == FieldOrder::kTopFirst) line += ", top field first";
   if (segment.field_order == FieldOrder::kBottomFirst) line += ", bottom field first";

@@ -8,13 +8,13 @@ using namespace cadence_state;
 namespace {
 
 CadenceSegment SegmentOf(int state, std::int64_t first, std::int64_t last) {
-  if (state == kProgressive) return {first, last, CadenceKind::kProgressive, 0};
+  if (state == kProgressive) return {first, last, CadenceKind::kProgressive};
   if (state == kInterlacedTop || state == kInterlacedBottom) {
-    return {first, last, CadenceKind::kInterlaced, 0};
+    return {first, last, CadenceKind::kInterlaced};
   }
-  if (state == kMixed) return {first, last, CadenceKind::kMixed, 0};
-  if (state == kStill) return {first, last, CadenceKind::kStill, 0};
-  return {first, last, CadenceKind::kTelecine, state - kFirstPhase};
+  if (state == MixedState()) return {first, last, CadenceKind::kMixed};
+  if (state == StillState()) return {first, last, CadenceKind::kStill};
+  return {first, last, CadenceKind::kTelecine, LayoutOf(state).placement};
 }
 
 // The field order of a woven segment: the evidence of its combed frames
@@ -114,8 +114,7 @@ std::vector<CadenceSegment> SegmentsOfStates(const std::vector<std::uint8_t>& st
     // Two states that end in one answer (interlaced, split by the field
     // order its frames lean to, then told the same order) are one segment.
     CadenceSegment* before = segments.empty() ? nullptr : &segments.back();
-    if (before != nullptr && before->kind == segment.kind &&
-        before->woven_position == segment.woven_position &&
+    if (before != nullptr && before->kind == segment.kind && before->film == segment.film &&
         before->field_order == segment.field_order &&
         before->pulldown_by_flags == segment.pulldown_by_flags) {
       before->last = segment.last;

@@ -9,17 +9,18 @@
 
 namespace vorlith::insight {
 
-// Whether the frames a segment predicts woven: for telecine those on its
-// two positions, for interlaced all, otherwise none.
+// Whether the frames a segment predicts woven: for telecine those whose two
+// fields its film gives two pictures (two in five of 3:2, one in five of
+// 2:3:3:2, every frame of shifted 2:2), for interlaced all, otherwise none.
 bool PredictsWoven(const CadenceSegment& segment, std::int64_t frame);
 
 // Whether each judged frame weaves two pictures, as its segment predicts
 // it, and where the picture was held, as in animation on twos or a freeze,
-// as the evidence shows. A telecine frame on the first woven position
-// weaves the film frames that the frame before it and the frame after it
-// show, so it weaves one picture when it did not move; the frame on the
-// second position weaves the film frames that it and the frame after it
-// show, so it weaves one picture when the frame after it did not move.
+// as the evidence shows. A woven telecine frame weaves one picture where the
+// frame that turns one field from its first picture to its second while
+// repeating the other did not move: under 3:2 the first woven frame itself
+// (it repeats the field of the picture before), the second the frame after
+// it (which repeats its second field).
 // Held pictures leave a frame that did not move at one place cycle after
 // cycle, slow motion that moves too little to see at any place: so a
 // measured frame that did not move shows a held picture only where the

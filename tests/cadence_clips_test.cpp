@@ -17,6 +17,7 @@
 
 #include "analysis.h"
 #include "cadence_segments.h"
+#include "film_segments.h"
 #include "lavfi_clips.h"
 #include "report_tally.h"
 #include "run_process.h"
@@ -56,10 +57,10 @@ const std::string kJoined480 = JoinedClipCommand({{Weave::kTelecine, "testsrc2",
                                                   {Weave::kInterlaced, "mandelbrot", 30},
                                                   {Weave::kProgressive, "testsrc2", 30}},
                                                  "720x480");
-const std::vector<CadenceSegment> kJoined480Segments = {{0, 39, kTelecine, 2, kTop},
-                                                        {40, 77, kTelecine, 0, kTop},
-                                                        {78, 107, kInterlaced, 0, kTop},
-                                                        {108, 137, kProgressive, 0}};
+const std::vector<CadenceSegment> kJoined480Segments = {{0, 39, kTelecine, ThreeTwoAt(2), kTop},
+                                                        {40, 77, kTelecine, ThreeTwoAt(0), kTop},
+                                                        {78, 107, kInterlaced, {}, kTop},
+                                                        {108, 137, kProgressive}};
 
 // mandelbrot telecined, a frame dropped after every 15th (edits after frames
 // 14, 29, 44, 59 and 74). Where an edit's first frame fits both phases, the
@@ -69,8 +70,9 @@ const std::vector<CadenceSegment> kJoined480Segments = {{0, 39, kTelecine, 2, kT
 // unrepeated (61).
 const std::string kEdited480 = EditedTelecineCommand("mandelbrot", "720x480", 15, 90);
 const std::vector<CadenceSegment> kEdited480Segments = {
-    {0, 15, kTelecine, 2, kTop},  {16, 29, kTelecine, 1, kTop}, {30, 44, kTelecine, 0, kTop},
-    {45, 60, kTelecine, 4, kTop}, {61, 74, kTelecine, 3, kTop}, {75, 89, kTelecine, 2, kTop}};
+    {0, 15, kTelecine, ThreeTwoAt(2), kTop},  {16, 29, kTelecine, ThreeTwoAt(1), kTop},
+    {30, 44, kTelecine, ThreeTwoAt(0), kTop}, {45, 60, kTelecine, ThreeTwoAt(4), kTop},
+    {61, 74, kTelecine, ThreeTwoAt(3), kTop}, {75, 89, kTelecine, ThreeTwoAt(2), kTop}};
 
 // At 1920x1080: testsrc2 telecined, then from its 26th telecined frame
 // (woven at 4 and 0 from frame 23), field-interleaved, progressive.
@@ -79,10 +81,10 @@ const std::string kJoined1080 = JoinedClipCommand({{Weave::kTelecine, "testsrc2"
                                                    {Weave::kInterlaced, "testsrc2", 20},
                                                    {Weave::kProgressive, "testsrc2", 20}},
                                                   "1920x1080");
-const std::vector<CadenceSegment> kJoined1080Segments = {{0, 22, kTelecine, 2, kTop},
-                                                         {23, 46, kTelecine, 4, kTop},
-                                                         {47, 66, kInterlaced, 0, kTop},
-                                                         {67, 86, kProgressive, 0}};
+const std::vector<CadenceSegment> kJoined1080Segments = {{0, 22, kTelecine, ThreeTwoAt(2), kTop},
+                                                         {23, 46, kTelecine, ThreeTwoAt(4), kTop},
+                                                         {47, 66, kInterlaced, {}, kTop},
+                                                         {67, 86, kProgressive}};
 
 class CadenceClips : public ::testing::TestWithParam<ClipCase> {
  protected:
@@ -103,14 +105,14 @@ class CadenceClips : public ::testing::TestWithParam<ClipCase> {
 std::vector<CadenceSegment> JsonSegments(const nlohmann::json& json) {
   std::vector<CadenceSegment> segments;
   for (const nlohmann::json& entry : json.at("segments")) {
-    CadenceSegment segment{entry.at("first"), entry.at("last"), insight::CadenceKind::kMixed, 0};
+    CadenceSegment segment{entry.at("first"), entry.at("last"), insight::CadenceKind::kMixed};
     for (const auto candidate : {kTelecine, kInterlaced, kProgressive}) {
       if (insight::CadenceKindName(candidate) == entry.at("kind")) segment.kind = candidate;
     }
-    if (entry.contains("positions")) {
-      const int position = entry.at("positions").at(0);
-      EXPECT_EQ(entry.at("positions").at(1), (position + 1) % 5);
-      segment.woven_position = position;
+    if (entry.contains("film_offset")) {
+      segment.film = {insight::FilmPatternIndex(entry.at("pattern").get<std::string>()),
+                      entry.at("film_offset").get<std::int64_t>()};
+      EXPECT_EQ(entry.at("positions"), nlohmann::json(insight::WovenPositions(segment.film)));
     }
     if (entry.at("field_order") == "top") segment.field_order = kTop;
     if (entry.at("field_order") == "bottom") {

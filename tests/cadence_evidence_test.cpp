@@ -10,6 +10,7 @@
 
 #include "cadence_patterns.h"
 #include "cadence_segments.h"
+#include "film_segments.h"
 #include "frame_record.h"
 
 namespace vorlith::insight {
@@ -143,6 +144,7 @@ std::vector<CadenceSegment> Segments(const FrameRecords& records) {
 }
 
 using testing::Repeat;
+using testing::ThreeTwoAt;
 
 constexpr auto kTelecine = CadenceKind::kTelecine;
 constexpr auto kInterlaced = CadenceKind::kInterlaced;
@@ -174,89 +176,94 @@ TEST_P(EvidenceSegments, FollowTheCadence) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EvidenceSegments,
     ::testing::Values(
-        EvidenceCase{"film", Repeat(kFilm, 8), 60, {{0, 39, kTelecine, 2, kTop}}},
-        EvidenceCase{
-            "film_bottom_field_first", Repeat("ccbWt", 8), -60, {{0, 39, kTelecine, 2, kBottom}}},
+        EvidenceCase{"film", Repeat(kFilm, 8), 60, {{0, 39, kTelecine, ThreeTwoAt(2), kTop}}},
+        EvidenceCase{"film_bottom_field_first",
+                     Repeat("ccbWt", 8),
+                     -60,
+                     {{0, 39, kTelecine, ThreeTwoAt(2), kBottom}}},
         // Slow camera motion hides the combing of twelve cycles: the
         // repeated fields keep the phase.
         EvidenceCase{"slow_motion_keeps_the_phase",
                      Repeat(kFilm, 4) + Repeat("cctcr", 12) + Repeat(kFilm, 4),
                      60,
-                     {{0, 99, kTelecine, 2, kTop}}},
+                     {{0, 99, kTelecine, ThreeTwoAt(2), kTop}}},
         // Each picture held for two film frames: one frame of the woven
         // pair combs, the other repeats a field, and two frames are still.
-        EvidenceCase{"animation_on_twos", Repeat("cswrs", 8), 60, {{0, 39, kTelecine, 2, kTop}}},
-        // The second frame of each woven pair combs too little to see.
         EvidenceCase{
-            "one_frame_of_the_pair_hidden", Repeat("ccwhr", 8), 60, {{0, 39, kTelecine, 2, kTop}}},
+            "animation_on_twos", Repeat("cswrs", 8), 60, {{0, 39, kTelecine, ThreeTwoAt(2), kTop}}},
+        // The second frame of each woven pair combs too little to see.
+        EvidenceCase{"one_frame_of_the_pair_hidden",
+                     Repeat("ccwhr", 8),
+                     60,
+                     {{0, 39, kTelecine, ThreeTwoAt(2), kTop}}},
         EvidenceCase{"woven_video_with_little_motion",
                      Repeat("iiiii", 6),
                      60,
-                     {{0, 29, kInterlaced, 0, kTop}}},
+                     {{0, 29, kInterlaced, {}, kTop}}},
         EvidenceCase{"woven_video_bottom_field_first",
                      Repeat("WWWWW", 6),
                      -60,
-                     {{0, 29, kInterlaced, 0, kBottom}}},
-        EvidenceCase{"progressive_moves_without_combing",
-                     Repeat("ccccc", 6),
-                     60,
-                     {{0, 29, kProgressive, 0}}},
-        EvidenceCase{"nothing_moves", Repeat("sssss", 6), 60, {{0, 29, kStill, 0}}},
+                     {{0, 29, kInterlaced, {}, kBottom}}},
+        EvidenceCase{
+            "progressive_moves_without_combing", Repeat("ccccc", 6), 60, {{0, 29, kProgressive}}},
+        EvidenceCase{"nothing_moves", Repeat("sssss", 6), 60, {{0, 29, kStill}}},
         // A still stretch with the same cadence on both sides belongs to it.
         EvidenceCase{"a_pause_inside_telecine",
                      Repeat(kFilm, 4) + Repeat("sssss", 4) + Repeat(kFilm, 4),
                      60,
-                     {{0, 59, kTelecine, 2, kTop}}},
+                     {{0, 59, kTelecine, ThreeTwoAt(2), kTop}}},
         // Between two cadences it is a segment of its own.
-        EvidenceCase{
-            "a_pause_between_telecine_and_video",
-            Repeat(kFilm, 4) + Repeat("sssss", 4) + Repeat("WWWWW", 4),
-            60,
-            {{0, 19, kTelecine, 2, kTop}, {20, 39, kStill, 0}, {40, 59, kInterlaced, 0, kTop}}},
-        EvidenceCase{
-            "a_pause_between_two_phases",
-            Repeat(kFilm, 4) + "ssssss" + Repeat("wWrcc", 4),
-            60,
-            {{0, 19, kTelecine, 2, kTop}, {20, 25, kStill, 0}, {26, 45, kTelecine, 1, kTop}}},
+        EvidenceCase{"a_pause_between_telecine_and_video",
+                     Repeat(kFilm, 4) + Repeat("sssss", 4) + Repeat("WWWWW", 4),
+                     60,
+                     {{0, 19, kTelecine, ThreeTwoAt(2), kTop},
+                      {20, 39, kStill},
+                      {40, 59, kInterlaced, {}, kTop}}},
+        EvidenceCase{"a_pause_between_two_phases",
+                     Repeat(kFilm, 4) + "ssssss" + Repeat("wWrcc", 4),
+                     60,
+                     {{0, 19, kTelecine, ThreeTwoAt(2), kTop},
+                      {20, 25, kStill},
+                      {26, 45, kTelecine, ThreeTwoAt(1), kTop}}},
         // Interlaced video whose small motion combs too faintly to count
         // in most frames, as at 1080 lines: the weaves lean one way.
         EvidenceCase{"faintly_combed_interlaced_video",
                      Repeat("ffWff", 6),
                      40,
-                     {{0, 29, kInterlaced, 0, kTop}}},
+                     {{0, 29, kInterlaced, {}, kTop}}},
         // Interlaced video where almost nothing moves: most frames show
         // too little to comb. Progressive video that moves as little stays
         // progressive.
         EvidenceCase{
-            "faint_interlaced_video", Repeat("qqWqq", 6), 40, {{0, 29, kInterlaced, 0, kTop}}},
-        EvidenceCase{"faint_progressive_video", Repeat("qqqqq", 6), 40, {{0, 29, kProgressive, 0}}},
+            "faint_interlaced_video", Repeat("qqWqq", 6), 40, {{0, 29, kInterlaced, {}, kTop}}},
+        EvidenceCase{"faint_progressive_video", Repeat("qqqqq", 6), 40, {{0, 29, kProgressive}}},
         // Progressive pictures moving up lean as woven ones do, but none
         // combs.
-        EvidenceCase{"progressive_moving_up", Repeat("lllll", 6), 40, {{0, 29, kProgressive, 0}}},
+        EvidenceCase{"progressive_moving_up", Repeat("lllll", 6), 40, {{0, 29, kProgressive}}},
         // Two interlaced joins of opposite field orders.
         EvidenceCase{"top_then_bottom_field_first",
                      Repeat("WWWWW", 6) + Repeat("BBBBB", 6),
                      40,
-                     {{0, 29, kInterlaced, 0, kTop}, {30, 59, kInterlaced, 0, kBottom}}},
+                     {{0, 29, kInterlaced, {}, kTop}, {30, 59, kInterlaced, {}, kBottom}}},
         // Faint motion that lasts is no codec noise (and the pause before
         // it, at the clip's start, takes its cadence).
         EvidenceCase{"faint_motion_after_a_pause",
                      "ssssssssss" + Repeat("qqqqq", 4),
                      40,
-                     {{0, 29, kProgressive, 0}}},
+                     {{0, 29, kProgressive}}},
         // A freeze frame with codec noise inside film takes the cadence.
         EvidenceCase{"a_noisy_freeze_inside_film",
                      Repeat(kFilm, 4) + "ssnssssnss" + Repeat(kFilm, 4),
                      60,
-                     {{0, 49, kTelecine, 2, kTop}}},
+                     {{0, 49, kTelecine, ThreeTwoAt(2), kTop}}},
         // Stray combing in a few moved blocks is chance.
         EvidenceCase{
-            "progressive_with_stray_combing", Repeat("cckcc", 6), 60, {{0, 29, kProgressive, 0}}},
+            "progressive_with_stray_combing", Repeat("cckcc", 6), 60, {{0, 29, kProgressive}}},
         // Fewer than five still frames make no segment of their own.
         EvidenceCase{"a_short_pause_at_a_change",
                      Repeat(kFilm, 4) + "sss" + Repeat("WWWWW", 4),
                      60,
-                     {{0, 21, kTelecine, 2, kTop}, {22, 42, kInterlaced, 0, kTop}}}),
+                     {{0, 21, kTelecine, ThreeTwoAt(2), kTop}, {22, 42, kInterlaced, {}, kTop}}}),
     [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.name; });
 
 // The frames a telecine segment weaves: its two positions, less a frame of
@@ -334,7 +341,7 @@ TEST(EvidenceSegments, OnePictureIsStill) {
   for (const std::string& pattern : {Repeat("ssssssnsss", 4), "sgq" + Repeat("ssssssssssgq", 4),
                                      std::string("sss"), std::string("c")}) {
     const FrameRecords records = Records(pattern);
-    EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, records.size() - 1, kStill, 0}}))
+    EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, records.size() - 1, kStill}}))
         << pattern;
   }
   // Without evidence a single frame is still too, unless it combs.
@@ -342,10 +349,10 @@ TEST(EvidenceSegments, OnePictureIsStill) {
   one.Extend(1);
   one[0].blocks = 12;
   EXPECT_EQ(FindCadenceSegments(one, 1, -1, kGeometry),
-            (std::vector<CadenceSegment>{{0, 0, kStill, 0}}));
+            (std::vector<CadenceSegment>{{0, 0, kStill}}));
   one[0].blocks = 4000;
   EXPECT_EQ(FindCadenceSegments(one, 1, -1, kGeometry),
-            (std::vector<CadenceSegment>{{0, 0, kInterlaced, 0}}));
+            (std::vector<CadenceSegment>{{0, 0, kInterlaced}}));
 }
 
 // Moving fine detail in progressive pictures combs a little by the block
@@ -370,8 +377,8 @@ TEST(EvidenceJudgement, AtACutTheReportDecides) {
   cut.top_moved = cut.bottom_moved = 60000;  // of 65535
   cut.combed = 4;
   EXPECT_EQ(Judged(records)[20].look, FrameLook::kCombed);
-  EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, 19, kTelecine, 2, kTop},
-                                                            {20, 24, kInterlaced, 0, kTop}}));
+  EXPECT_EQ(Segments(records), (std::vector<CadenceSegment>{{0, 19, kTelecine, ThreeTwoAt(2), kTop},
+                                                            {20, 24, kInterlaced, {}, kTop}}));
 }
 
 // The stream's flags: the field order where the evidence leans neither way,
@@ -381,9 +388,9 @@ TEST(EvidenceSegments, ReadTheStreamFlags) {
   for (std::int64_t f = 0; f < woven.size(); ++f) {
     woven[f].flags |= StreamFlags::kKnown | StreamFlags::kInterlaced;
   }
-  EXPECT_EQ(Segments(woven), (std::vector<CadenceSegment>{{0, 19, kInterlaced, 0, kBottom}}));
+  EXPECT_EQ(Segments(woven), (std::vector<CadenceSegment>{{0, 19, kInterlaced, {}, kBottom}}));
   for (std::int64_t f = 0; f < woven.size(); ++f) woven[f].flags |= StreamFlags::kTopFieldFirst;
-  EXPECT_EQ(Segments(woven), (std::vector<CadenceSegment>{{0, 19, kInterlaced, 0, kTop}}));
+  EXPECT_EQ(Segments(woven), (std::vector<CadenceSegment>{{0, 19, kInterlaced, {}, kTop}}));
 
   // Film at 24 frames a second, every second frame's flags repeating a
   // field, as a 3:2 pulldown by flags has them.
@@ -393,9 +400,9 @@ TEST(EvidenceSegments, ReadTheStreamFlags) {
     if (f % 2 == 1) film[f].flags |= StreamFlags::kRepeatField;
   }
   EXPECT_EQ(Segments(film),
-            (std::vector<CadenceSegment>{{0, 39, kProgressive, 0, FieldOrder::kUnknown, true}}));
+            (std::vector<CadenceSegment>{{0, 39, kProgressive, {}, FieldOrder::kUnknown, true}}));
   for (std::int64_t f = 0; f < film.size(); ++f) film[f].flags &= ~StreamFlags::kRepeatField;
-  EXPECT_EQ(Segments(film), (std::vector<CadenceSegment>{{0, 39, kProgressive, 0}}));
+  EXPECT_EQ(Segments(film), (std::vector<CadenceSegment>{{0, 39, kProgressive}}));
 }
 
 }  // namespace

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "film_segments.h"
 #include "report_tally.h"
 
 namespace vorlith::insight {
 
 void PrintTo(const CadenceSegment& s, std::ostream* os) {
   *os << s.first << "-" << s.last << " " << CadenceKindName(s.kind);
-  if (s.kind == CadenceKind::kTelecine) *os << " " << s.woven_position;
+  if (s.kind == CadenceKind::kTelecine) {
+    *os << " " << CadencePattern(s) << " offset " << FilmOf(s).offset;
+  }
   if (s.field_order != FieldOrder::kUnknown) {
     *os << (s.field_order == FieldOrder::kTopFirst ? " top first" : " bottom first");
   }
@@ -86,6 +89,7 @@ std::int64_t Frames(const std::string& pattern) {
 }
 
 using testing::Repeat;
+using testing::ThreeTwoAt;
 
 constexpr auto kTelecine = CadenceKind::kTelecine;
 constexpr auto kInterlaced = CadenceKind::kInterlaced;
@@ -118,53 +122,59 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"telecine_then_a_phase_change",
                     Repeat("..WW.", 8) + Repeat("WW...", 8),
                     -1,
-                    {{0, 39, kTelecine, 2}, {40, 79, kTelecine, 0}}},
+                    {{0, 39, kTelecine, ThreeTwoAt(2)}, {40, 79, kTelecine, ThreeTwoAt(0)}}},
         // The same at the default threshold: the clean frames are not reported.
         SegmentCase{"phase_change_at_the_default_threshold",
                     Repeat("..WW.", 8) + Repeat("WW...", 8),
                     80,
-                    {{0, 39, kTelecine, 2}, {40, 79, kTelecine, 0}}},
+                    {{0, 39, kTelecine, ThreeTwoAt(2)}, {40, 79, kTelecine, ThreeTwoAt(0)}}},
         // Frame 15 is clean in either phase: the boundary is the first frame
         // the earlier phase does not explain.
         SegmentCase{"frames_either_phase_explains_stay_in_the_earlier",
                     Repeat("..WW.", 3) + Repeat(".WW..", 3),
                     -1,
-                    {{0, 15, kTelecine, 2}, {16, 29, kTelecine, 1}}},
-        SegmentCase{"telecine_interlaced_progressive",
-                    Repeat("..WW.", 6) + Repeat("IIIII", 4) + Repeat(".....", 4),
-                    -1,
-                    {{0, 29, kTelecine, 2}, {30, 49, kInterlaced, 0}, {50, 69, kProgressive, 0}}},
-        SegmentCase{"woven_at_positions_4_and_0", Repeat("W...W", 6), 80, {{0, 29, kTelecine, 4}}},
+                    {{0, 15, kTelecine, ThreeTwoAt(2)}, {16, 29, kTelecine, ThreeTwoAt(1)}}},
+        SegmentCase{
+            "telecine_interlaced_progressive",
+            Repeat("..WW.", 6) + Repeat("IIIII", 4) + Repeat(".....", 4),
+            -1,
+            {{0, 29, kTelecine, ThreeTwoAt(2)}, {30, 49, kInterlaced}, {50, 69, kProgressive}}},
+        SegmentCase{"woven_at_positions_4_and_0",
+                    Repeat("W...W", 6),
+                    80,
+                    {{0, 29, kTelecine, ThreeTwoAt(4)}}},
         // A cycle woven at the wrong place, and one with its pair missing,
         // leave a long segment whole.
         SegmentCase{
             "odd_cycles_do_not_split_a_segment",
             Repeat("..WW.", 5) + "W...W " + Repeat("..WW.", 5) + "..... " + Repeat("..WW.", 5),
             -1,
-            {{0, 84, kTelecine, 2}}},
+            {{0, 84, kTelecine, ThreeTwoAt(2)}}},
         SegmentCase{"frames_barely_over_th_beside_a_woven_pair_are_clean",
                     Repeat("o.WWo", 10),
                     80,
-                    {{0, 49, kTelecine, 2}}},
+                    {{0, 49, kTelecine, ThreeTwoAt(2)}}},
         SegmentCase{"detailed_clean_frames_are_progressive",
                     Repeat(".o.h.", 10),
                     -1,
-                    {{0, 49, kProgressive, 0}}},
+                    {{0, 49, kProgressive}}},
         SegmentCase{"detail_over_th_alone_is_progressive",
                     Repeat("ohoho", 10),
                     80,
-                    {{0, 49, kProgressive, 0}}},
-        SegmentCase{"interlaced", Repeat("IIIII", 6), 80, {{0, 29, kInterlaced, 0}}},
+                    {{0, 49, kProgressive}}},
+        SegmentCase{"interlaced", Repeat("IIIII", 6), 80, {{0, 29, kInterlaced}}},
         SegmentCase{"faint_telecine_stands_out_of_its_clean_frames",
                     Repeat("00ff0", 8),
                     -1,
-                    {{0, 39, kTelecine, 2}}},
+                    {{0, 39, kTelecine, ThreeTwoAt(2)}}},
         // Combed every other frame: no cadence fits.
         SegmentCase{"alternating_frames_are_mixed",
                     Repeat("..WW.", 6) + Repeat("W.W.W.W.W.", 3) + Repeat("..WW.", 6),
                     -1,
-                    {{0, 29, kTelecine, 2}, {30, 57, kMixed, 0}, {58, 89, kTelecine, 2}}},
-        SegmentCase{"nothing_reported", Repeat(".....", 4), 80, {{0, 19, kProgressive, 0}}}),
+                    {{0, 29, kTelecine, ThreeTwoAt(2)},
+                     {30, 57, kMixed},
+                     {58, 89, kTelecine, ThreeTwoAt(2)}}},
+        SegmentCase{"nothing_reported", Repeat(".....", 4), 80, {{0, 19, kProgressive}}}),
     [](const ::testing::TestParamInfo<SegmentCase>& info) { return info.param.name; });
 
 TEST(CadenceSegments, FindEveryPhase) {
@@ -172,7 +182,7 @@ TEST(CadenceSegments, FindEveryPhase) {
     std::string cycle = ".....";
     cycle[phase] = cycle[(phase + 1) % 5] = 'W';
     EXPECT_EQ(Segments(Reports(Repeat(cycle, 6), -1), 30, -1, kBlocks),
-              (std::vector<CadenceSegment>{{0, 29, kTelecine, phase}}))
+              (std::vector<CadenceSegment>{{0, 29, kTelecine, ThreeTwoAt(phase)}}))
         << cycle;
   }
 }
@@ -217,9 +227,9 @@ TEST(CadenceSegments, ShortRuns) {
   EXPECT_TRUE(Segments({}, 0, std::nullopt, kBlocks).empty());
   EXPECT_TRUE(Segments({{0, 0, 400}}, 0, -1, kBlocks).empty());
   EXPECT_EQ(Segments({{0, 0, 400}}, 1, -1, kBlocks),
-            (std::vector<CadenceSegment>{{0, 0, kInterlaced, 0}}));
+            (std::vector<CadenceSegment>{{0, 0, kInterlaced}}));
   EXPECT_EQ(Segments({}, 3, std::nullopt, kBlocks),
-            (std::vector<CadenceSegment>{{0, 2, kProgressive, 0}}));
+            (std::vector<CadenceSegment>{{0, 2, kProgressive}}));
   // Counts no plugin sends, taken without overflow (the sanitizer build
   // would stop here).
   const std::vector<CadenceSegment> wild =
@@ -230,7 +240,7 @@ TEST(CadenceSegments, ShortRuns) {
   EXPECT_EQ(wild.back().last, 1);
   // Frames too short to judge any block.
   EXPECT_EQ(Segments({{0, 0, 0}, {1, 1, 0}}, 2, -1, 0),
-            (std::vector<CadenceSegment>{{0, 1, kProgressive, 0}}));
+            (std::vector<CadenceSegment>{{0, 1, kProgressive}}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "cadence_patterns.h"
 #include "cadence_states.h"
 #include "cheapest_split.h"
+#include "film_segments.h"
 #include "run_records.h"
 #include "segment_kinds.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 using namespace cadence_state;
 using testing::Repeat;
+using testing::ThreeTwoAt;
 
 // One character a measured frame (spaces only show the cycles):
 //  C combed leaning top first, R combed repeating a field, r clean
@@ -57,7 +59,7 @@ std::vector<FrameJudgement> Judgements(const std::string& pattern) {
 }
 
 std::int64_t CostOver(int state, const std::vector<FrameJudgement>& judged) {
-  std::int64_t cost = 0;
+  std::int64_t cost = EntryCost(state);
   for (std::size_t f = 0; f < judged.size(); ++f) {
     cost += FrameCost(state, static_cast<std::int64_t>(f), judged[f]);
   }
@@ -69,7 +71,7 @@ std::vector<int> CheapestOver(const std::string& pattern) {
   const std::vector<FrameJudgement> judged = Judgements(pattern);
   std::int64_t least = CostOver(0, judged);
   std::vector<int> cheapest;
-  for (int s = 0; s < kStates; ++s) {
+  for (int s = 0; s < StateCount(); ++s) {
     const std::int64_t cost = CostOver(s, judged);
     if (cost < least) cheapest.clear();
     least = std::min(least, cost);
@@ -93,7 +95,7 @@ TEST(CadenceStates, EachPatternHasItsOwnCheapestState) {
       {Repeat("RCrcc", 4), kFirstPhase},       {Repeat("cRCrc", 4), kFirstPhase + 1},
       {Repeat("ccRCr", 4), kFirstPhase + 2},   {Repeat("rccRC", 4), kFirstPhase + 3},
       {Repeat("CrccR", 4), kFirstPhase + 4},   {Repeat("ccRsr", 4), kFirstPhase + 2},
-      {Repeat("ccrcr", 4), kFirstPhase + 2},   {Repeat("CcbcR", 4), kMixed},
+      {Repeat("ccrcr", 4), kFirstPhase + 2},   {Repeat("CcbcR", 4), MixedState()},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheapestOver(c.pattern), std::vector<int>{c.state}) << c.pattern;
@@ -106,18 +108,18 @@ TEST(CadenceStates, EachPatternHasItsOwnCheapestState) {
 TEST(CadenceStates, StillFramesTellNothing) {
   const std::vector<int> cheapest = CheapestOver("sssss sssss");
   EXPECT_EQ(cheapest.front(), kProgressive);
-  EXPECT_TRUE(std::find(cheapest.begin(), cheapest.end(), kMixed) != cheapest.end());
+  EXPECT_TRUE(std::find(cheapest.begin(), cheapest.end(), MixedState()) != cheapest.end());
 }
 
 std::string StatesText(const std::vector<std::uint8_t>& states) {
   std::string text;
   for (const std::uint8_t s : states) {
-    text += s == kProgressive                ? 'P'
-            : s == kInterlacedTop            ? 'T'
-            : s == kStill                    ? 'S'
-            : s == kMixed                    ? 'M'
-            : s >= kFirstPhase && s < kMixed ? static_cast<char>('0' + s - kFirstPhase)
-                                             : '?';
+    text += s == kProgressive                         ? 'P'
+            : s == kInterlacedTop                     ? 'T'
+            : s == StillState()                       ? 'S'
+            : s == MixedState()                       ? 'M'
+            : s >= kFirstPhase && s < kFirstPhase + 5 ? static_cast<char>('0' + s - kFirstPhase)
+                                                      : '?';
   }
   return text;
 }
@@ -212,50 +214,56 @@ TEST(SegmentKinds, FieldOrderFromTheEvidenceBeforeTheFlags) {
        -60,
        90,
        kFlaggedTop,
-       {{0, 9, CadenceKind::kInterlaced, 0, kBottomFirst, false, kOtherOrder}}},
+       {{0, 9, CadenceKind::kInterlaced, {}, kBottomFirst, false, kOtherOrder}}},
       {"clean_frames_without_combed_ones",
        "CcCcCcCcCc",
        "TTTTTTTTTT",
        0,
        40,
        kFlaggedBottom,
-       {{0, 9, CadenceKind::kInterlaced, 0, kTopFirst, false, kOtherOrder}}},
+       {{0, 9, CadenceKind::kInterlaced, {}, kTopFirst, false, kOtherOrder}}},
       {"no_lean_takes_the_flags",
        "CCCCCCCCCC",
        "TTTTTBBBBB",
        0,
        0,
        kFlaggedBottom,
-       {{0, 9, CadenceKind::kInterlaced, 0, kBottomFirst}}},
-      {"nothing_tells", "CCCCC", "TTTTT", 0, 0, 0, {{0, 4, CadenceKind::kInterlaced, 0, kUnknown}}},
+       {{0, 9, CadenceKind::kInterlaced, {}, kBottomFirst}}},
+      {"nothing_tells",
+       "CCCCC",
+       "TTTTT",
+       0,
+       0,
+       0,
+       {{0, 4, CadenceKind::kInterlaced, {}, kUnknown}}},
       {"telecine_phase_and_order",
        "ccRCrccRCr",
        "2222222222",
        50,
        0,
        0,
-       {{0, 9, CadenceKind::kTelecine, 2, kTopFirst}}},
+       {{0, 9, CadenceKind::kTelecine, ThreeTwoAt(2), kTopFirst}}},
       {"progressive_flagged_interlaced",
        "ccccc",
        "PPPPP",
        50,
        50,
        kFlaggedTop,
-       {{0, 4, CadenceKind::kProgressive, 0, kUnknown, false, FlagsAgainstContent::kInterlaced}}},
+       {{0, 4, CadenceKind::kProgressive, {}, kUnknown, false, FlagsAgainstContent::kInterlaced}}},
       {"woven_not_flagged_interlaced",
        "CCCCC",
        "TTTTT",
        50,
        50,
        StreamFlags::kKnown,
-       {{0, 4, CadenceKind::kInterlaced, 0, kTopFirst}}},
+       {{0, 4, CadenceKind::kInterlaced, {}, kTopFirst}}},
       {"flags_agree",
        "CCCCC",
        "TTTTT",
        50,
        50,
        kFlaggedTop,
-       {{0, 4, CadenceKind::kInterlaced, 0, kTopFirst}}},
+       {{0, 4, CadenceKind::kInterlaced, {}, kTopFirst}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(

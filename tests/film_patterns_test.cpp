@@ -1,6 +1,7 @@
 #include "film_patterns.h"
 
 #include "cadence_kinds.h"
+#include "film_segments.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(FilmPatterns, NumberPicturesAcrossCyclesAndBeforeTheFirst) {
 
 TEST(FilmPatterns, PlaceATelecineSegmentsFilmWhereItsFramesWeave) {
   for (int position = 0; position < 5; ++position) {
-    const CadenceSegment segment{0, 9, CadenceKind::kTelecine, position};
+    const CadenceSegment segment{0, 9, CadenceKind::kTelecine, testing::ThreeTwoAt(position)};
     for (std::int64_t frame = 0; frame < 10; ++frame) {
       const bool woven = frame % 5 == position || frame % 5 == (position + 1) % 5;
       EXPECT_EQ(WeavesTwoPictures(FilmOf(segment), frame), woven) << position << " " << frame;

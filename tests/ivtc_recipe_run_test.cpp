@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "film_segments.h"
 #include "ivtc_recipe.h"
 #include "lavfi_clips.h"
 #include "run_process.h"
@@ -107,12 +108,13 @@ void TwentyFivePieces(std::vector<ClipPiece>& pieces, std::vector<CadenceSegment
       case 0:
         pieces.push_back({Weave::kTelecine, "testsrc2", 16});
         // Each telecined piece weaves its own frames 2 and 3.
-        segments.push_back({first, first + 15, CadenceKind::kTelecine, int((first + 2) % 5),
+        segments.push_back({first, first + 15, CadenceKind::kTelecine, ThreeTwoAt((first + 2) % 5),
                             FieldOrder::kTopFirst});
         break;
       case 1:
         pieces.push_back({Weave::kInterlaced, "mandelbrot", 16});
-        segments.push_back({first, first + 15, CadenceKind::kInterlaced, 0, FieldOrder::kTopFirst});
+        segments.push_back(
+            {first, first + 15, CadenceKind::kInterlaced, {}, FieldOrder::kTopFirst});
         break;
       default:
         pieces.push_back({Weave::kProgressive, "testsrc2", 16});
@@ -185,15 +187,15 @@ TEST_F(IvtcRecipeRun, DeclaresTheHighestRateAndItsLevel) {
   } cases[] = {
       {"film",
        {{Weave::kTelecine, "testsrc2", 60}},
-       {{0, 59, CadenceKind::kTelecine, 2, FieldOrder::kTopFirst}},
+       {{0, 59, CadenceKind::kTelecine, ThreeTwoAt(2), FieldOrder::kTopFirst}},
        24000.0 / 1001,
        "30"},
       {"film and video",
        {{Weave::kTelecine, "testsrc2", 30},
         {Weave::kInterlaced, "mandelbrot", 20},
         {Weave::kProgressive, "testsrc2", 20}},
-       {{0, 29, CadenceKind::kTelecine, 2, FieldOrder::kTopFirst},
-        {30, 49, CadenceKind::kInterlaced, 0, FieldOrder::kTopFirst},
+       {{0, 29, CadenceKind::kTelecine, ThreeTwoAt(2), FieldOrder::kTopFirst},
+        {30, 49, CadenceKind::kInterlaced, {}, FieldOrder::kTopFirst},
         {50, 69, CadenceKind::kProgressive}},
        60000.0 / 1001,
        "31"},

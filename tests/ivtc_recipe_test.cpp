@@ -5,6 +5,7 @@
 // ivtc_recipe_runs, and on the real footage in bench/ivtc_recipe.sh, the
 // test ivtc_recipe.)
 #include "ivtc_recipe.h"
+#include "film_segments.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 namespace vorlith::insight {
 namespace {
+
+using testing::ThreeTwoAt;
 
 using enum CadenceKind;
 
@@ -57,12 +60,12 @@ TEST(IvtcRecipe, TreatsEachSegmentByItsKind) {
       {"still", {0, 9, kStill}, Settings(kNtsc), {}, {"fieldmatch", "bwdif", "select"}},
       {"soft telecine", soft, Settings(kNtsc), {}, {"fieldmatch", "bwdif", "select"}},
       {"interlaced",
-       {0, 9, kInterlaced, 0, FieldOrder::kTopFirst},
+       {0, 9, kInterlaced, {}, FieldOrder::kTopFirst},
        Settings(kNtsc),
        {"bwdif=mode=send_field:parity=tff:deint=all", "fps=60000/1001"},
        {"fieldmatch", "select"}},
       {"interlaced, a frame a frame",
-       {0, 9, kInterlaced, 0, FieldOrder::kBottomFirst},
+       {0, 9, kInterlaced, {}, FieldOrder::kBottomFirst},
        Settings(kNtsc, InterlacedRate::kFrame),
        {"bwdif=mode=send_frame:parity=bff:deint=all", "fps=30000/1001"},
        {"fieldmatch", "send_field", "select"}},
@@ -72,19 +75,19 @@ TEST(IvtcRecipe, TreatsEachSegmentByItsKind) {
        {"bwdif=mode=send_field:parity=auto:deint=all"},
        {"fieldmatch", "setpts", "fps="}},
       {"mixed",
-       {0, 9, kMixed, 0, FieldOrder::kBottomFirst},
+       {0, 9, kMixed, {}, FieldOrder::kBottomFirst},
        Settings(kNtsc),
        {"fieldmatch=order=bff", "bwdif=mode=send_frame:parity=bff:deint=interlaced",
         "fps=30000/1001"},
        {"mod(n,5)"}},
       {"telecine",
-       {0, 9, kTelecine, 2, FieldOrder::kTopFirst},
+       {0, 9, kTelecine, ThreeTwoAt(2), FieldOrder::kTopFirst},
        Settings(kNtsc),
        {"fieldmatch=order=tff", "bwdif=mode=send_frame:parity=tff:deint=interlaced",
         "not(eq(mod(n,5),2))", "fps=24000/1001"},
        {"send_field"}},
       {"telecine, rate unknown",
-       {0, 9, kTelecine, 4, FieldOrder::kBottomFirst},
+       {0, 9, kTelecine, ThreeTwoAt(4), FieldOrder::kBottomFirst},
        Settings(std::nullopt),
        {"fieldmatch=order=bff", "not(eq(mod(n,5),4))"},
        {"setpts", "fps="}},
@@ -108,7 +111,7 @@ TEST(IvtcRecipe, OneChainForAnyNumberOfSegments) {
   std::vector<CadenceSegment> segments;
   for (std::int64_t k = 0; k < 600; ++k) {
     const CadenceKind kind = k % 3 == 0 ? kTelecine : k % 3 == 1 ? kInterlaced : kProgressive;
-    segments.push_back({10 * k, 10 * k + 9, kind, 2, FieldOrder::kTopFirst});
+    segments.push_back({10 * k, 10 * k + 9, kind, ThreeTwoAt(2), FieldOrder::kTopFirst});
   }
   const std::string script = Script(segments, Settings(kNtsc));
   EXPECT_EQ(Count(script, "split=2"), 1u);
@@ -120,7 +123,8 @@ TEST(IvtcRecipe, OneChainForAnyNumberOfSegments) {
 }
 
 TEST(IvtcRecipe, ReadsTheStreamFramehostRead) {
-  const std::vector<CadenceSegment> telecine = {{0, 9, kTelecine, 2, FieldOrder::kTopFirst}};
+  const std::vector<CadenceSegment> telecine = {
+      {0, 9, kTelecine, ThreeTwoAt(2), FieldOrder::kTopFirst}};
   const std::vector<CadenceSegment> progressive = {{0, 9, kProgressive}};
   EXPECT_EQ(Script(telecine, Settings(kNtsc, InterlacedRate::kField, 3)).substr(0, 13),
             "[0:3]split=2[");
@@ -141,7 +145,8 @@ TEST(IvtcRecipe, KeepsEveryTelecineFrameButTheFirstWovenOfEachCycle) {
   for (const auto& c : cases) {
     std::int64_t kept = 0;
     for (std::int64_t n = c.first; n <= c.last; ++n) kept += n % 5 != c.woven_position;
-    EXPECT_EQ(IvtcFrames({c.first, c.last, kTelecine, c.woven_position}, InterlacedRate::kField),
+    EXPECT_EQ(IvtcFrames({c.first, c.last, kTelecine, ThreeTwoAt(c.woven_position)},
+                         InterlacedRate::kField),
               kept)
         << c.first << "-" << c.last;
   }
@@ -159,9 +164,9 @@ TEST(IvtcRecipe, RatesOfTheResults) {
     IvtcSettings settings;
     std::optional<std::string> rate;
   } cases[] = {
-      {{0, 9, kTelecine, 2}, Settings(kNtsc), "24000/1001"},
-      {{0, 9, kTelecine, 2}, Settings(FrameRate{30, 1}), "24/1"},
-      {{0, 9, kTelecine, 2}, Settings(FrameRate{25, 1}), "20/1"},
+      {{0, 9, kTelecine, ThreeTwoAt(2)}, Settings(kNtsc), "24000/1001"},
+      {{0, 9, kTelecine, ThreeTwoAt(2)}, Settings(FrameRate{30, 1}), "24/1"},
+      {{0, 9, kTelecine, ThreeTwoAt(2)}, Settings(FrameRate{25, 1}), "20/1"},
       {{0, 9, kInterlaced}, Settings(kNtsc), "60000/1001"},
       {{0, 9, kInterlaced}, Settings(kNtsc, InterlacedRate::kFrame), "30000/1001"},
       {{0, 9, kInterlaced}, Settings(FrameRate{50, 2}), "50/1"},
@@ -169,7 +174,7 @@ TEST(IvtcRecipe, RatesOfTheResults) {
       {soft, Settings(FrameRate{24000, 1001}), "24000/1001"},
       {{0, 9, kMixed}, Settings(kNtsc), "30000/1001"},
       {{0, 9, kStill}, Settings(kNtsc), "30000/1001"},
-      {{0, 9, kTelecine, 2}, Settings(std::nullopt), std::nullopt},
+      {{0, 9, kTelecine, ThreeTwoAt(2)}, Settings(std::nullopt), std::nullopt},
       {{0, 9, kProgressive}, Settings(std::nullopt), std::nullopt},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // the CSV and JSON files, the segments' summary lines, and the escaping of
 // names for JSON and XML.
 #include "run_stats.h"
+#include "film_segments.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 namespace vorlith::insight {
 namespace {
+
+using testing::ThreeTwoAt;
 
 TEST(RunStats, PercentHasTwoDecimalsRoundedHalfUp) {
   const struct {
@@ -68,8 +71,8 @@ RunStats SmallRun() {
   stats.tally.KeepEvidence(4, EvidenceCounts{5400, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0);
   stats.judgements =
       JudgeFrames(stats.tally.records(), stats.frames, stats.threshold, {5310, 5400});
-  stats.segments = {{0, 8, CadenceKind::kTelecine, 4, FieldOrder::kBottomFirst},
-                    {9, 11, CadenceKind::kInterlaced, 0}};
+  stats.segments = {{0, 8, CadenceKind::kTelecine, ThreeTwoAt(4), FieldOrder::kBottomFirst},
+                    {9, 11, CadenceKind::kInterlaced}};
   return stats;
 }
 
@@ -117,6 +120,7 @@ TEST(RunStats, JsonHoldsTheRunItsFlagsAndItsSegments) {
          {"last", 8},
          {"kind", "telecine"},
          {"pattern", "3:2"},
+         {"film_offset", 4},
          {"positions", {4, 0}},
          {"field_order", "bottom"},
          {"moving", 0.7778},
@@ -141,7 +145,7 @@ TEST(RunStats, JsonOfARunWithoutReportsThresholdOrFlags) {
   stats.frames = 2;
   stats.tally.AdmitFrames(2);
   stats.judgements.resize(2);
-  stats.segments = {{0, 1, CadenceKind::kProgressive, 0}};
+  stats.segments = {{0, 1, CadenceKind::kProgressive}};
   std::ostringstream json;
   WriteStatsJson(json, stats);
   const nlohmann::ordered_json expected = {
@@ -178,7 +182,7 @@ TEST(RunStats, JsonOfAFieldOrderAlone) {
     stats.tally.KeepEvidence(f, std::nullopt, StreamFlags::kKnown | StreamFlags::kInterlaced);
   }
   stats.judgements.resize(4);
-  stats.segments = {{0, 3, CadenceKind::kInterlaced, 0, FieldOrder::kBottomFirst}};
+  stats.segments = {{0, 3, CadenceKind::kInterlaced, {}, FieldOrder::kBottomFirst}};
   std::ostringstream json;
   WriteStatsJson(json, stats);
   const nlohmann::json parsed = nlohmann::json::parse(json.str());
@@ -241,26 +245,33 @@ TEST(RunStats, SegmentLines) {
     CadenceSegment segment;
     const char* line;
   } cases[] = {
-      {{0, 299, kTelecine, 2},
+      {{0, 299, kTelecine, ThreeTwoAt(2)},
        "frames 0-299: telecine 3:2, woven at cycle positions 2 and 3, field order unknown"},
-      {{0, 336, kTelecine, 2, FieldOrder::kTopFirst},
+      {{0, 336, kTelecine, ThreeTwoAt(2), FieldOrder::kTopFirst},
        "frames 0-336: telecine 3:2, woven at cycle positions 2 and 3, top field first"},
-      {{300, 449, kTelecine, 4, FieldOrder::kBottomFirst},
+      {{300, 449, kTelecine, ThreeTwoAt(4), FieldOrder::kBottomFirst},
        "frames 300-449: telecine 3:2, woven at cycle positions 4 and 0, bottom field first"},
-      {{450, 450, kInterlaced, 0}, "frames 450-450: interlaced, field order unknown"},
-      {{450, 599, kInterlaced, 0, FieldOrder::kBottomFirst},
+      {{0, 99, kTelecine, {FilmPatternIndex("2:3:3:2"), 4}, FieldOrder::kTopFirst},
+       "frames 0-99: telecine 2:3:3:2, woven at cycle position 0, top field first"},
+      {{0, 99, kTelecine, {FilmPatternIndex("8:7"), 0}, FieldOrder::kTopFirst},
+       "frames 0-99: telecine 8:7, woven at cycle positions 7 and 11, top field first"},
+      {{0, 99, kTelecine, {FilmPatternIndex("2:2"), 1}, FieldOrder::kBottomFirst},
+       "frames 0-99: telecine 2:2, woven in every frame, bottom field first"},
+      {{450, 450, kInterlaced}, "frames 450-450: interlaced, field order unknown"},
+      {{450, 599, kInterlaced, {}, FieldOrder::kBottomFirst},
        "frames 450-599: interlaced, bottom field first"},
-      {{600, 600, kProgressive, 0}, "frames 600-600: progressive"},
-      {{0, 269, kProgressive, 0, FieldOrder::kUnknown, true},
+      {{600, 600, kProgressive}, "frames 600-600: progressive"},
+      {{0, 269, kProgressive, {}, FieldOrder::kUnknown, true},
        "frames 0-269: progressive, 3:2 pulldown by flags (soft telecine)"},
-      {{601, 700, kMixed, 0}, "frames 601-700: mixed"},
-      {{240, 280, kStill, 0}, "frames 240-280: still"},
-      {{0, 99, kInterlaced, 0, FieldOrder::kTopFirst, false, FlagsAgainstContent::kOtherOrder},
+      {{601, 700, kMixed}, "frames 601-700: mixed"},
+      {{240, 280, kStill}, "frames 240-280: still"},
+      {{0, 99, kInterlaced, {}, FieldOrder::kTopFirst, false, FlagsAgainstContent::kOtherOrder},
        "frames 0-99: interlaced, top field first, flagged bottom field first"},
-      {{0, 99, kTelecine, 1, FieldOrder::kBottomFirst, false, FlagsAgainstContent::kOtherOrder},
+      {{0, 99, kTelecine, ThreeTwoAt(1), FieldOrder::kBottomFirst, false,
+        FlagsAgainstContent::kOtherOrder},
        "frames 0-99: telecine 3:2, woven at cycle positions 1 and 2, bottom field first, flagged "
        "top field first"},
-      {{0, 99, kProgressive, 0, FieldOrder::kUnknown, false, FlagsAgainstContent::kInterlaced},
+      {{0, 99, kProgressive, {}, FieldOrder::kUnknown, false, FlagsAgainstContent::kInterlaced},
        "frames 0-99: progressive, flagged interlaced"},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeSegment(c.segment), c.line);

@@ -2,6 +2,7 @@
 // long clip is drawn in a bounded number of columns that keep each
 // position's peak.
 #include "svg_plot.h"
+#include "film_segments.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 namespace vorlith::insight {
 namespace {
 
+using testing::ThreeTwoAt;
+
 using testing::ProcessResult;
 using testing::RunProcess;
 
@@ -37,7 +40,8 @@ RunStats JoinedRun() {
     const bool woven = f >= 40 || f % 5 == 2 || f % 5 == 3;
     if (woven) stats.tally.Take({f, f % 5, 300 + f});
   }
-  stats.segments = {{0, 39, CadenceKind::kTelecine, 2}, {40, 59, CadenceKind::kInterlaced, 0}};
+  stats.segments = {{0, 39, CadenceKind::kTelecine, ThreeTwoAt(2)},
+                    {40, 59, CadenceKind::kInterlaced}};
   return stats;
 }
 
@@ -101,15 +105,25 @@ TEST(SvgPlot, ShowsSegmentsThresholdAndEscapedName) {
   // Each woven segment's field order; a band too narrow for all of it
   // keeps its kind.
   RunStats ordered = JoinedRun();
-  ordered.segments = {{0, 39, CadenceKind::kTelecine, 2, FieldOrder::kTopFirst},
-                      {40, 57, CadenceKind::kInterlaced, 0, FieldOrder::kBottomFirst},
-                      {58, 59, CadenceKind::kProgressive, 0}};
+  ordered.segments = {{0, 39, CadenceKind::kTelecine, ThreeTwoAt(2), FieldOrder::kTopFirst},
+                      {40, 57, CadenceKind::kInterlaced, {}, FieldOrder::kBottomFirst},
+                      {58, 59, CadenceKind::kProgressive}};
   const std::string ordered_svg = Svg(ordered);
   EXPECT_NE(ordered_svg.find(">telecine 3:2 at 2+3, top first</text>"), std::string::npos);
   EXPECT_NE(ordered_svg.find(">interlaced, bottom first</text>"), std::string::npos);
   ordered.segments[1].last = 47;
   ordered.segments[2].first = 48;
   EXPECT_NE(Svg(ordered).find(">interlaced</text>"), std::string::npos);
+
+  // Each film's pattern and woven positions; a band too narrow for the
+  // positions keeps its pattern.
+  RunStats film = JoinedRun();
+  film.segments = {{0, 39, CadenceKind::kTelecine, {FilmPatternIndex("2:3:3:2"), 4}},
+                   {40, 53, CadenceKind::kTelecine, {FilmPatternIndex("8:7"), 0}},
+                   {54, 59, CadenceKind::kProgressive}};
+  const std::string film_svg = Svg(film);
+  EXPECT_NE(film_svg.find(">telecine 2:3:3:2 at 0, order unknown</text>"), std::string::npos);
+  EXPECT_NE(film_svg.find(">telecine 8:7</text>"), std::string::npos);
 }
 
 // Whatever a file is named, the plot is XML that a parser reads, and the
@@ -155,7 +169,7 @@ TEST(SvgPlot, ShowsTheMotionAndTheStillStretches) {
     const std::int64_t moved = f < 20 ? 2700 : 0;
     stats.tally.KeepEvidence(f, EvidenceCounts{5400, moved, moved, moved, 0, 0, 0, 0, 0, 0}, 0);
   }
-  stats.segments = {{0, 19, CadenceKind::kTelecine, 2}, {20, 59, CadenceKind::kStill, 0}};
+  stats.segments = {{0, 19, CadenceKind::kTelecine, ThreeTwoAt(2)}, {20, 59, CadenceKind::kStill}};
   const std::string svg = Svg(stats);
   EXPECT_NE(svg.find(">still</text>"), std::string::npos);
   const std::size_t end = svg.find("\" fill=\"none\" stroke=\"#555\"");
@@ -209,7 +223,7 @@ TEST(SvgPlot, ALongClipKeepsEachColumnsPeak) {
   stats.tally.AdmitFrames(stats.frames);
   for (std::int64_t f = 0; f < stats.frames; f += 5) stats.tally.Take({f, 0, 10});
   stats.tally.Take({50002, 2, 5000});
-  stats.segments = {{0, 99999, CadenceKind::kProgressive, 0}};
+  stats.segments = {{0, 99999, CadenceKind::kProgressive}};
   const std::string svg = Svg(stats);
 
   EXPECT_LT(svg.size(), 100'000u);
