@@ -37,6 +37,7 @@ constexpr auto kTelecine = insight::CadenceKind::kTelecine;
 constexpr auto kInterlaced = insight::CadenceKind::kInterlaced;
 constexpr auto kProgressive = insight::CadenceKind::kProgressive;
 constexpr auto kTop = insight::FieldOrder::kTopFirst;
+constexpr auto kBottom = insight::FieldOrder::kBottomFirst;
 
 struct ClipCase {
   const char* name;
@@ -86,6 +87,31 @@ const std::vector<CadenceSegment> kJoined1080Segments = {{0, 22, kTelecine, Thre
                                                          {47, 66, kInterlaced, {}, kTop},
                                                          {67, 86, kProgressive}};
 
+// testsrc2 through 2:3:3:2 pulldown, mandelbrot through 3:2 from frame 60,
+// testsrc2 through euro pulldown (24 pictures in 25 frames) from frame 120.
+// Each join's first two frames show one picture each, as the pattern
+// before it predicts there: the boundary is the first frame it does not
+// explain, the first woven frame but one of 3:2 (63), the first repeated
+// field of euro pulldown (122).
+const std::string kFilms480 =
+    JoinedClipCommand({{Weave::kTelecine, "testsrc2", 60, 0, "2332"},
+                       {Weave::kTelecine, "mandelbrot", 60},
+                       {Weave::kTelecine, "testsrc2", 100, 0, "222222222223"}},
+                      "720x480");
+const std::vector<CadenceSegment> kFilms480Segments = {
+    {0, 62, kTelecine, {insight::FilmPatternIndex("2:3:3:2"), 0}, kTop},
+    {63, 121, kTelecine, ThreeTwoAt(2), kTop},
+    {122, 219, kTelecine, {insight::FilmPatternIndex("2:2:2:2:2:2:2:2:2:2:2:3"), 10}, kTop}};
+
+// Bottom field first: mandelbrot through 2:3:3:2, then testsrc2 through 3:2.
+const std::string kFilmsBottom480 =
+    JoinedClipCommand({{Weave::kTelecine, "mandelbrot", 60, 0, "2332", true},
+                       {Weave::kTelecine, "testsrc2", 60, 0, "23", true}},
+                      "720x480");
+const std::vector<CadenceSegment> kFilmsBottom480Segments = {
+    {0, 62, kTelecine, {insight::FilmPatternIndex("2:3:3:2"), 0}, kBottom},
+    {63, 119, kTelecine, ThreeTwoAt(2), kBottom}};
+
 class CadenceClips : public ::testing::TestWithParam<ClipCase> {
  protected:
   void SetUp() override {
@@ -115,9 +141,7 @@ std::vector<CadenceSegment> JsonSegments(const nlohmann::json& json) {
       EXPECT_EQ(entry.at("positions"), nlohmann::json(insight::WovenPositions(segment.film)));
     }
     if (entry.at("field_order") == "top") segment.field_order = kTop;
-    if (entry.at("field_order") == "bottom") {
-      segment.field_order = insight::FieldOrder::kBottomFirst;
-    }
+    if (entry.at("field_order") == "bottom") segment.field_order = kBottom;
     segments.push_back(segment);
   }
   return segments;
@@ -203,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"edits_480_th_150", kEdited480, 720, 480, 90, 150, kEdited480Segments},
         ClipCase{"joined_1080_default_th", kJoined1080, 1920, 1080, 87, std::nullopt,
                  kJoined1080Segments},
-        ClipCase{"joined_1080_th_500", kJoined1080, 1920, 1080, 87, 500, kJoined1080Segments}),
+        ClipCase{"joined_1080_th_500", kJoined1080, 1920, 1080, 87, 500, kJoined1080Segments},
+        ClipCase{"film_patterns_480", kFilms480, 720, 480, 220, std::nullopt, kFilms480Segments},
+        ClipCase{"film_patterns_bottom_first_480", kFilmsBottom480, 720, 480, 120, std::nullopt,
+                 kFilmsBottom480Segments}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lavfi_clips.h"
 
 #include <sstream>
+#include <string>
 
 #include "run_process.h"
 
@@ -11,10 +12,16 @@ namespace {
 // to the joined clip's rate so that ffmpeg neither drops nor repeats one.
 constexpr const char* kRetime = "settb=1/30000,setpts=N*1001,format=yuv420p";
 
-const char* RateOf(Weave weave) {
-  switch (weave) {
-    case Weave::kTelecine:
-      return "24000/1001";
+// The rate of a piece's source: for telecine, the film rate whose pictures
+// the pattern spreads over 30000/1001 frames a second (24000/1001 for 3:2).
+std::string RateOf(const ClipPiece& piece) {
+  switch (piece.weave) {
+    case Weave::kTelecine: {
+      int fields = 0;
+      for (const char digit : piece.pattern) fields += digit - '0';
+      const int pictures = static_cast<int>(piece.pattern.size());
+      return std::to_string(30000 * 2 * pictures / fields) + "/1001";
+    }
     case Weave::kInterlaced:
       return "60000/1001";
     case Weave::kProgressive:
@@ -23,10 +30,11 @@ const char* RateOf(Weave weave) {
   return "30000/1001";
 }
 
-const char* WeaveFilter(Weave weave) {
-  switch (weave) {
+std::string WeaveFilter(const ClipPiece& piece) {
+  switch (piece.weave) {
     case Weave::kTelecine:
-      return "telecine=first_field=top:pattern=23,";
+      return std::string("telecine=first_field=") + (piece.bottom_first ? "bottom" : "top") +
+             ":pattern=" + piece.pattern + ",";
     case Weave::kInterlaced:
       return "tinterlace=interleave_top,";
     case Weave::kProgressive:
@@ -41,9 +49,8 @@ std::string JoinedClipCommand(const std::vector<ClipPiece>& pieces, const std::s
   std::ostringstream inputs, graph, labels;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const ClipPiece& piece = pieces[i];
-    inputs << " -f lavfi -i " << piece.source << "=size=" << size
-           << ":rate=" << RateOf(piece.weave);
-    graph << '[' << i << ']' << WeaveFilter(piece.weave) << "trim=start_frame=" << piece.skip
+    inputs << " -f lavfi -i " << piece.source << "=size=" << size << ":rate=" << RateOf(piece);
+    graph << '[' << i << ']' << WeaveFilter(piece) << "trim=start_frame=" << piece.skip
           << ":end_frame=" << piece.skip + piece.frames << ',' << kRetime << "[p" << i << "];";
     labels << "[p" << i << ']';
   }
@@ -55,9 +62,10 @@ std::string JoinedClipCommand(const std::vector<ClipPiece>& pieces, const std::s
 
 std::string EditedTelecineCommand(const std::string& source, const std::string& size, int every,
                                   int frames) {
+  const ClipPiece telecine{Weave::kTelecine, source, frames};
   std::ostringstream command;
   command << "ffmpeg -v error -nostdin -f lavfi -i " << source << "=size=" << size
-          << ":rate=" << RateOf(Weave::kTelecine) << " -vf '" << WeaveFilter(Weave::kTelecine)
+          << ":rate=" << RateOf(telecine) << " -vf '" << WeaveFilter(telecine)
           << "select=lt(mod(n\\," << every + 1 << ")\\," << every << ")," << kRetime
           << "' -frames:v " << frames << " -f yuv4mpegpipe -";
   return command.str();

@@ -9,7 +9,7 @@
 namespace vorlith::testing {
 
 enum class Weave {
-  kTelecine,     // a 24000/1001 source through 3:2 pulldown, top field first
+  kTelecine,     // a film source through pulldown (3:2 unless the piece says)
   kInterlaced,   // a 60000/1001 source, two pictures' fields in every frame
   kProgressive,  // a 30000/1001 source as it is
 };
@@ -22,6 +22,12 @@ struct ClipPiece {
   // piece after another of the same source with skip > its end moves the
   // cadence's phase, as an edit does.
   int skip = 0;
+  // Telecine only: the fields each picture gives in turn, as ffmpeg's
+  // telecine filter takes them ("23", "2332", "222222222223", ...), from a
+  // source at the rate that makes 30000/1001 frames a second of them; and
+  // which field goes first.
+  std::string pattern = "23";
+  bool bottom_first = false;
 };
 
 // The pieces one after the other, at `size` ("720x480").
