@@ -13,6 +13,7 @@
 #include "cadence_states.h"
 #include "cheapest_split.h"
 #include "film_segments.h"
+#include "judged_frames.h"
 #include "run_records.h"
 #include "segment_kinds.h"
 
@@ -23,39 +24,8 @@ using namespace cadence_state;
 using testing::Repeat;
 using testing::ThreeTwoAt;
 
-// One character a measured frame (spaces only show the cycles):
-//  C combed leaning top first, R combed repeating a field, r clean
-//  repeating a field, c clean, s still, b combed leaning bottom first,
-//  t clean and faint leaning top first.
-FrameJudgement Judged(char c) {
-  using enum FrameLook;
-  switch (c) {
-    case 'C':
-      return {kCombed, false, true, FieldLean::kTopFirst};
-    case 'R':
-      return {kCombed, true, true, FieldLean::kTopFirst};
-    case 'r':
-      return {kClean, true, true};
-    case 's':
-      return {kStill, false, true};
-    case 'b':
-      return {kCombed, false, true, FieldLean::kBottomFirst};
-    case 't': {
-      FrameJudgement faint{kClean, false, true, FieldLean::kTopFirst};
-      faint.faint = true;
-      return faint;
-    }
-    default:
-      return {kClean, false, true};
-  }
-}
-
 std::vector<FrameJudgement> Judgements(const std::string& pattern) {
-  std::vector<FrameJudgement> judged;
-  for (const char c : pattern) {
-    if (c != ' ') judged.push_back(Judged(c));
-  }
-  return judged;
+  return testing::JudgedFrames(pattern);
 }
 
 std::int64_t CostOver(int state, const std::vector<FrameJudgement>& judged) {

@@ -10,6 +10,7 @@
 
 #include "cadence_patterns.h"
 #include "cadence_segments.h"
+#include "judged_frames.h"
 #include "woven_frames.h"
 
 namespace vorlith::insight {
@@ -17,37 +18,11 @@ namespace {
 
 using testing::Repeat;
 
-// One character a measured frame (spaces only show the cycles):
-//  W combed, R combed repeating a field, r clean repeating a field, c clean,
-//  s still, P combed with its first field paired across with the frame
-//  before it. Woven frames lean top first.
-FrameJudgement Judged(char c) {
-  using enum FrameLook;
-  switch (c) {
-    case 'W':
-      return {kCombed, false, true, FieldLean::kTopFirst};
-    case 'R':
-      return {kCombed, true, true, FieldLean::kTopFirst};
-    case 'r':
-      return {kClean, true, true};
-    case 's':
-      return {kStill, false, true};
-    case 'P': {
-      FrameJudgement paired{kCombed, false, true, FieldLean::kTopFirst};
-      paired.pairs_across = true;
-      return paired;
-    }
-    default:
-      return {kClean, false, true};
-  }
-}
-
+// Frames as testing::JudgedFrame writes them: C combed, R combed repeating
+// a field, r clean repeating a field, c clean, s still, P combed with its
+// first field paired across.
 std::vector<FrameJudgement> Judgements(const std::string& pattern) {
-  std::vector<FrameJudgement> judged;
-  for (const char c : pattern) {
-    if (c != ' ') judged.push_back(Judged(c));
-  }
-  return judged;
+  return testing::JudgedFrames(pattern);
 }
 
 std::vector<CadenceSegment> SegmentsOf(const std::vector<FrameJudgement>& judged) {
@@ -71,9 +46,9 @@ std::string Described(const std::vector<CadenceSegment>& segments) {
   return text;
 }
 
-const std::string kThreeTwo = "RWrcc";
+const std::string kThreeTwo = "RCrcc";
 const std::string kAdvanced = "Rrccc";  // 2:3:3:2 at offset 4
-const std::string kEuro = "ccccccccccccRWWWWWWWWWWWr";
+const std::string kEuro = "ccccccccccccRCCCCCCCCCCCr";
 
 TEST(FilmCadence, FindsEachPatternWhereItLasts) {
   const struct {
@@ -82,15 +57,15 @@ TEST(FilmCadence, FindsEachPatternWhereItLasts) {
     std::string segments;
   } cases[] = {
       {"advanced_pulldown", Repeat(kAdvanced, 20), "0-99 telecine 2:3:3:2@4"},
-      {"advanced_pulldown_other_half", Repeat("cRWWr", 20), "0-99 telecine 2:3:3:2@5"},
+      {"advanced_pulldown_other_half", Repeat("cRCCr", 20), "0-99 telecine 2:3:3:2@5"},
       {"euro_pulldown", Repeat(kEuro, 4), "0-99 telecine 2:2:2:2:2:2:2:2:2:2:2:3@0"},
-      {"three_two_three_two_two", Repeat("RWrccc", 20), "0-119 telecine 3:2:3:2:2@2"},
-      {"two_two_two_four", Repeat("RWWWr", 20), "0-99 telecine 2:2:2:4@9"},
+      {"three_two_three_two_two", Repeat("RCrccc", 20), "0-119 telecine 3:2:3:2:2@2"},
+      {"two_two_two_four", Repeat("RCCCr", 20), "0-99 telecine 2:2:2:4@9"},
       {"eight_seven", Repeat("csssc ssRrs sRrss", 30), "0-449 telecine 8:7@0"},
       // Film shifted by a field weaves every frame as interlaced video
       // does; its pairs across tell it.
       {"shifted_two_two", Repeat("PPPPP", 10), "0-49 telecine 2:2@1"},
-      {"woven_without_pairs_is_video", Repeat("WWWWW", 10), "0-49 interlaced"},
+      {"woven_without_pairs_is_video", Repeat("CCCCC", 10), "0-49 interlaced"},
       // An edit from 3:2 to 2:3:3:2: the boundary at the first frame 3:2
       // does not explain.
       {"three_two_then_advanced", Repeat(kThreeTwo, 10) + Repeat(kAdvanced, 20),
@@ -122,7 +97,7 @@ TEST(FilmCadence, ShortOrAmbiguousStretchesKeepThePlainerAnswer) {
        "0-62 progressive"},
       {"five_five_is_three_two_on_twos", Repeat("csRrs", 20), "0-99 telecine 3:2@3"},
       {"six_four_is_advanced_pulldown_held", Repeat("RrRrs", 20), "0-99 telecine 2:3:3:2@7"},
-      {"pause_between_video_and_progressive", Repeat("WWWWW", 2) + "sssss" + Repeat("ccccc", 2),
+      {"pause_between_video_and_progressive", Repeat("CCCCC", 2) + "sssss" + Repeat("ccccc", 2),
        "0-9 interlaced, 10-14 still, 15-24 progressive"},
   };
   for (const auto& c : cases) {
