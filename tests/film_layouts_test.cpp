@@ -92,6 +92,9 @@ TEST(FilmLayouts, OneForEachDistinctLayoutThatWeaves) {
     }
     EXPECT_EQ(layouts, c.layouts) << c.pattern;
   }
+  // The split keeps each frame's state, and its back pointers the cheapest
+  // state, in a byte.
+  EXPECT_LE(cadence_state::StillState(), 255);
   for (std::size_t i = 0; i < FilmLayouts().size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const FilmPlacement a = FilmLayouts()[i].placement;
