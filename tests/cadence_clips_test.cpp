@@ -112,6 +112,13 @@ const std::vector<CadenceSegment> kFilmsBottom480Segments = {
     {0, 62, kTelecine, {insight::FilmPatternIndex("2:3:3:2"), 0}, kBottom},
     {63, 119, kTelecine, ThreeTwoAt(2), kBottom}};
 
+// Slower film held for many fields: testsrc2 held 8 and 7 fields in turn,
+// found once it has lasted (here 30 cycles of 15 frames).
+const std::string kEightSeven240 =
+    JoinedClipCommand({{Weave::kTelecine, "testsrc2", 450, 0, "87"}}, "352x240");
+const std::vector<CadenceSegment> kEightSeven240Segments = {
+    {0, 449, kTelecine, {insight::FilmPatternIndex("8:7"), 0}, kTop}};
+
 class CadenceClips : public ::testing::TestWithParam<ClipCase> {
  protected:
   void SetUp() override {
@@ -230,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"joined_1080_th_500", kJoined1080, 1920, 1080, 87, 500, kJoined1080Segments},
         ClipCase{"film_patterns_480", kFilms480, 720, 480, 220, std::nullopt, kFilms480Segments},
         ClipCase{"film_patterns_bottom_first_480", kFilmsBottom480, 720, 480, 120, std::nullopt,
-                 kFilmsBottom480Segments}),
+                 kFilmsBottom480Segments},
+        ClipCase{"eight_seven_240", kEightSeven240, 352, 240, 450, std::nullopt,
+                 kEightSeven240Segments}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
 
 }  // namespace
