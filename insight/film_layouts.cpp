@@ -89,4 +89,20 @@ std::vector<std::int64_t> WovenPositions(const FilmPlacement& placement) {
   return positions;
 }
 
+std::vector<std::string> WovenPositionRuns(const FilmPlacement& placement) {
+  const std::vector<std::int64_t> positions = WovenPositions(placement);
+  std::vector<std::string> runs;
+  for (std::size_t i = 0; i < positions.size();) {
+    std::size_t end = i + 1;
+    while (end < positions.size() && positions[end] == positions[end - 1] + 1) ++end;
+    if (end - i >= 3) {
+      runs.push_back(std::to_string(positions[i]) + '-' + std::to_string(positions[end - 1]));
+    } else {
+      for (std::size_t j = i; j < end; ++j) runs.push_back(std::to_string(positions[j]));
+    }
+    i = end;
+  }
+  return runs;
+}
+
 }  // namespace vorlith::insight

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "film_patterns.h"
@@ -54,5 +55,10 @@ std::int64_t FirstWovenRun(const FilmPlacement& placement);
 // pictures under `placement`, in cycle order from FirstWovenRun (so 3:2
 // woven at 4 and 0 gives 4, 0).
 std::vector<std::int64_t> WovenPositions(const FilmPlacement& placement);
+
+// The same positions as a reader takes them: each run of three or more
+// consecutive positions as "first-last", the others alone ("2", "3";
+// "7-18" for the woven half of euro pulldown).
+std::vector<std::string> WovenPositionRuns(const FilmPlacement& placement);
 
 }  // namespace vorlith::insight

@@ -29,10 +29,10 @@ std::string BandLabel(const CadenceSegment& segment) {
   std::string label(CadenceKindName(segment.kind));
   if (segment.kind == CadenceKind::kTelecine) {
     label += ' ' + std::string(CadencePattern(segment)) + " at ";
-    const std::vector<std::int64_t> positions = WovenPositions(FilmOf(segment));
-    for (std::size_t i = 0; i < positions.size(); ++i) {
+    const std::vector<std::string> runs = WovenPositionRuns(FilmOf(segment));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
       if (i > 0) label += '+';
-      label += std::to_string(positions[i]);
+      label += runs[i];
     }
   }
   return label + OrderText(segment);

@@ -20,20 +20,20 @@ constexpr std::size_t kPlacesTold = 8;
 
 // Which frames of a telecine segment weave two pictures: "woven at cycle
 // position 2", "woven at cycle positions 2 and 3", "woven at cycle
-// positions 1, 2 and 3", or "woven in every frame" (film shifted by a
+// positions 0, 2 and 7-18", or "woven in every frame" (film shifted by a
 // field).
 std::string WovenText(const CadenceSegment& segment) {
   const FilmPlacement film = FilmOf(segment);
-  const std::vector<std::int64_t> positions = WovenPositions(film);
-  if (static_cast<std::int64_t>(positions.size()) ==
+  if (static_cast<std::int64_t>(WovenPositions(film).size()) ==
       CycleFrames(FilmPatterns()[static_cast<std::size_t>(film.pattern)])) {
     return "woven in every frame";
   }
-  std::string text =
-      positions.size() == 1 ? "woven at cycle position " : "woven at cycle positions ";
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    if (i > 0) text += i + 1 == positions.size() ? " and " : ", ";
-    text += std::to_string(positions[i]);
+  const std::vector<std::string> runs = WovenPositionRuns(film);
+  const bool one = runs.size() == 1 && runs[0].find('-') == std::string::npos;
+  std::string text = one ? "woven at cycle position " : "woven at cycle positions ";
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0) text += i + 1 == runs.size() ? " and " : ", ";
+    text += runs[i];
   }
   return text;
 }

@@ -125,6 +125,12 @@ TEST(FilmLayouts, ThreeTwoFirstInTheOrderOfItsWovenPairs) {
   // Where every frame weaves no run begins: the cycle's length.
   EXPECT_EQ(FirstWovenRun({FilmPatternIndex("2:2"), 1}), 2);
   EXPECT_EQ(FirstWovenRun({FilmPatternIndex("8:7"), 0}), 7);
+  // Runs of three or more read as a range.
+  EXPECT_EQ(WovenPositionRuns({FilmPatternIndex("3:2"), 4}), (std::vector<std::string>{"4", "0"}));
+  EXPECT_EQ(WovenPositionRuns({FilmPatternIndex("2:2:2:2:2:2:2:2:2:2:2:3"), 10}),
+            std::vector<std::string>{"7-18"});
+  EXPECT_EQ(WovenPositionRuns({FilmPatternIndex("2:3:3:2"), 1}),
+            (std::vector<std::string>{"3", "4", "0"}));
 }
 
 }  // namespace

@@ -255,6 +255,9 @@ TEST(RunStats, SegmentLines) {
        "frames 0-99: telecine 2:3:3:2, woven at cycle position 0, top field first"},
       {{0, 99, kTelecine, {FilmPatternIndex("8:7"), 0}, FieldOrder::kTopFirst},
        "frames 0-99: telecine 8:7, woven at cycle positions 7 and 11, top field first"},
+      {{0, 99, kTelecine, {FilmPatternIndex("2:2:2:2:2:2:2:2:2:2:2:3"), 10}},
+       "frames 0-99: telecine 2:2:2:2:2:2:2:2:2:2:2:3, woven at cycle positions 7-18, field order "
+       "unknown"},
       {{0, 99, kTelecine, {FilmPatternIndex("2:2"), 1}, FieldOrder::kBottomFirst},
        "frames 0-99: telecine 2:2, woven in every frame, bottom field first"},
       {{450, 450, kInterlaced}, "frames 450-450: interlaced, field order unknown"},
