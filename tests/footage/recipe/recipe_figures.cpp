@@ -16,7 +16,7 @@ constexpr double kDurationTolerance = 0.02;
 std::vector<FilmStretch> FilmStretches(const std::vector<TruthRow>& truth) {
   std::vector<FilmStretch> stretches;
   for (std::size_t f = 0; f < truth.size(); ++f) {
-    if (truth[f].kind != TruthKind::kTelecine) continue;
+    if (!truth[f].film()) continue;
     const auto frame = static_cast<std::int64_t>(f);
     if (stretches.empty() || stretches.back().last != frame - 1) {
       stretches.push_back({.first = frame, .last = frame, .lost = {}});
@@ -25,6 +25,27 @@ std::vector<FilmStretch> FilmStretches(const std::vector<TruthRow>& truth) {
     }
   }
   return stretches;
+}
+
+// The pictures of the blended frames: from the least to the most that a
+// field of theirs shows alone.
+template <class WasGiven>
+void CountBlendedPictures(const std::vector<TruthRow>& truth, const WasGiven& was_given,
+                          RecipeFigures& figures) {
+  int least = -1, most = -1;
+  for (const TruthRow& row : truth) {
+    if (row.kind != TruthKind::kBlended) continue;
+    figures.has_blended = true;
+    for (const int picture : {row.top_picture, row.bottom_picture}) {
+      if (picture == kBlendedPicture) continue;
+      least = least < 0 ? picture : std::min(least, picture);
+      most = std::max(most, picture);
+    }
+  }
+  for (int picture = least; least >= 0 && picture <= most; ++picture) {
+    ++figures.blended_pictures;
+    figures.blended_given += was_given(picture);
+  }
 }
 
 std::string Percent(double share) {
@@ -48,6 +69,8 @@ std::vector<std::int64_t> PictureShows(const std::vector<TruthRow>& truth, int p
         break;
       case TruthKind::kStill:  // a field each, as woven video
       case TruthKind::kInterlaced:
+      case TruthKind::kHybrid:
+      case TruthKind::kBlended:  // kBlendedPicture shows nothing
         show(row.top_picture, 1);
         show(row.bottom_picture, 1);
         break;
@@ -72,6 +95,7 @@ double Share(std::int64_t part, std::int64_t whole) {
 RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
                            const std::vector<PictureMatch>& matches) {
   RecipeFigures figures;
+  figures.input_frames = static_cast<std::int64_t>(truth.size());
   int pictures = 0;
   for (const PictureMatch& match : matches)
     pictures = std::max(pictures, match.picture.value_or(-1) + 1);
@@ -108,6 +132,7 @@ RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
     figures.film_recoverable += stretch.recoverable;
     figures.film_given_back += stretch.given_back;
   }
+  CountBlendedPictures(truth, was_given, figures);
   for (const TruthRow& row : truth) {
     if (row.kind == TruthKind::kProgressive || row.kind == TruthKind::kStill) {
       ++figures.progressive;
@@ -151,7 +176,13 @@ std::vector<std::string> MissedTargets(const RecipeFigures& figures) {
   const auto unmatched = static_cast<std::int64_t>(figures.unmatched.size());
   const auto duplicated = static_cast<std::int64_t>(figures.duplicated.size());
   const double stray = Share(unmatched + duplicated, figures.output_frames);
-  if (figures.output_frames == 0 || stray > kStrayTarget) {
+  if (figures.has_blended) {
+    if (figures.output_frames == 0 || figures.output_frames > figures.input_frames) {
+      missed.push_back(std::to_string(figures.output_frames) + " frames from " +
+                       std::to_string(figures.input_frames) +
+                       " with blends (target at most as many)");
+    }
+  } else if (figures.output_frames == 0 || stray > kStrayTarget) {
     missed.push_back(std::to_string(unmatched) + " unmatched and " + std::to_string(duplicated) +
                      " duplicated of " + std::to_string(figures.output_frames) + " frames (" +
                      Percent(stray) + ", target at most 1%)");
@@ -179,13 +210,17 @@ std::vector<std::string> MissedAgainst(const RecipeFigures& figures, const Recip
           Share(other.progressive_kept, other.progressive), true);
   compare("woven video frames given back", Share(figures.woven_video_given, figures.woven_video),
           Share(other.woven_video_given, other.woven_video), true);
+  compare("blended pictures given back", Share(figures.blended_given, figures.blended_pictures),
+          Share(other.blended_given, other.blended_pictures), true);
   const auto stray = [](const std::vector<std::int64_t>& frames, const RecipeFigures& of) {
     return Share(static_cast<std::int64_t>(frames.size()), of.output_frames);
   };
-  compare("unmatched frames", stray(figures.unmatched, figures), stray(other.unmatched, other),
-          false);
-  compare("duplicated frames", stray(figures.duplicated, figures), stray(other.duplicated, other),
-          false);
+  if (!figures.has_blended) {
+    compare("unmatched frames", stray(figures.unmatched, figures), stray(other.unmatched, other),
+            false);
+    compare("duplicated frames", stray(figures.duplicated, figures), stray(other.duplicated, other),
+            false);
+  }
   if (figures.duration_ratio && other.duration_ratio) {
     const double frame = 1.0 / static_cast<double>(std::max<std::int64_t>(input_frames, 1));
     const double off = std::abs(*figures.duration_ratio - 1.0);

@@ -11,7 +11,9 @@
 // over the input's (seconds given by --durations). --against adds the row of
 // another recipe's result on the same case. --details lists what was lost;
 // --check adds each target missed (and each figure worse than the other
-// recipe's) and exits 1 when one was. Exits 2 for unreadable input.
+// recipe's) and exits 1 when one was. Exits 2 for unreadable input. On a
+// hybrid case the frames are matched above its video alone.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -96,12 +98,27 @@ void PrintDetails(const RecipeFigures& figures) {
   }
 }
 
-std::vector<PictureMatch> MatchResult(const std::vector<LumaPicture>& sources,
+// The rows of the picture above a hybrid's video, which covers the
+// bottom `video_share` of it: the film is matched there alone.
+LumaPicture AboveVideo(LumaPicture picture, double video_share) {
+  picture.height = static_cast<int>(picture.height * (1.0 - video_share));
+  picture.samples.resize(static_cast<std::size_t>(picture.width) *
+                         static_cast<std::size_t>(picture.height));
+  return picture;
+}
+
+std::vector<PictureMatch> MatchResult(std::vector<LumaPicture> sources,
                                       const std::vector<TruthRow>& truth,
                                       const std::string& result) {
+  double video_share = 0;
+  for (const TruthRow& row : truth)
+    video_share = std::max(video_share, row.video_share.value_or(0));
+  for (LumaPicture& source : sources) source = AboveVideo(std::move(source), video_share);
   PictureMatcher matcher(sources, PictureShows(truth, static_cast<int>(sources.size())));
   std::vector<PictureMatch> matches;
-  for (const LumaPicture& frame : ReadLumaPictures(result)) matches.push_back(matcher.Match(frame));
+  for (LumaPicture& frame : ReadLumaPictures(result)) {
+    matches.push_back(matcher.Match(AboveVideo(std::move(frame), video_share)));
+  }
   return matches;
 }
 

@@ -3,11 +3,10 @@
 //                [--summary FILE] [--details] [--check]
 // Scores framehost's answer for one case (BASE.json and BASE.csv, as
 // `framehost --stats BASE` writes them, and its standard error in FILE)
-// against the case's truth, with idet's verdicts beside it, and prints one
-// row of the accuracy table (--header prints the table's header). --details
-// adds the frames framehost labelled wrong and the segments whose field
-// order is wrong; --check adds each target missed
-// and exits 1 when one was. Exits 2 for unreadable input.
+// against the case's truth, with idet's verdicts beside it (as labels and
+// as woven frames), and prints one row of the accuracy table (--header prints the table's header).
+// --details adds the frames framehost labelled wrong and the segments whose field order is wrong;
+// --check adds each target missed and exits 1 when one was. Exits 2 for unreadable input.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -44,7 +43,7 @@ std::string ReadFile(const std::string& path, bool optional = false) {
 }
 
 constexpr const char kHeader[] =
-    "case                frames  label  woven  idet   field order  soft";
+    "case                frames  label  idet   woven  idet   field order  soft";
 
 std::string Row(const std::string& name, const CaseScore& score) {
   const char* soft = !score.soft_telecine_told   ? "-"
@@ -53,9 +52,10 @@ std::string Row(const std::string& name, const CaseScore& score) {
   const std::string orders =
       std::to_string(score.field_order_right) + "/" + std::to_string(score.field_order_segments);
   char row[256];
-  std::snprintf(row, sizeof row, "%-18s %7lld  %5.3f  %5.3f  %5.3f  %-11s  %s", name.c_str(),
-                static_cast<long long>(score.frames), score.label_accuracy, score.woven_accuracy,
-                score.idet_woven_accuracy, orders.c_str(), soft);
+  std::snprintf(row, sizeof row, "%-18s %7lld  %5.3f  %5.3f  %5.3f  %5.3f  %-11s  %s", name.c_str(),
+                static_cast<long long>(score.frames), score.label_accuracy,
+                score.idet_label_accuracy, score.woven_accuracy, score.idet_woven_accuracy,
+                orders.c_str(), soft);
   return row;
 }
 
