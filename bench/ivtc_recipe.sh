@@ -10,13 +10,16 @@
 #   frames       the case's frames
 #   result       the result's frames
 #   film         recoverable film pictures (both fields in the clip) given
-#                back, for telecined frames
+#                back, for film frames (telecine, and hybrid, matched above
+#                its ticker)
 #   progressive  progressive frames (a held picture's among them) whose
 #                picture is given back
 #   woven        woven video frames one of whose pictures is given back
 #   unmatched    result frames that match no picture
 #   duplicated   result frames that show a picture more often than the
 #                source does
+#   blended      (with --details) the pictures a blended case's blends are
+#                made of that a result frame matched
 #   duration     the encoded result's duration over the input's, each from
 #                the start of its first frame to the end of its last
 #
@@ -30,8 +33,10 @@
 # --details lists the pictures and frames behind each figure; --check also
 # checks the targets (at least 99% of the recoverable pictures of every film
 # stretch, every progressive frame, a picture of every woven video frame, at
-# most 1% of the result's frames unmatched or duplicated, a duration within
-# 2% of the input's, and no figure worse than the chain's on the same case) and
+# most 1% of the result's frames unmatched or duplicated (with blends: no
+# more frames than the input), a duration within 2% of the input's, and no
+# figure worse than the chain's on the same case, blended pictures among
+# them) and
 # exits 1 when one is missed, or 77 when the footage cannot be fetched
 # (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame).
 #

@@ -79,6 +79,10 @@ std::string List(const std::vector<Number>& numbers) {
 }
 
 void PrintDetails(const RecipeFigures& figures) {
+  if (figures.has_blended) {
+    std::cout << "    blended pictures given back: "
+              << Cell(figures.blended_given, figures.blended_pictures) << '\n';
+  }
   for (const FilmStretch& stretch : figures.film) {
     if (stretch.lost.empty()) continue;
     std::cout << "    film frames " << stretch.first << '-' << stretch.last
