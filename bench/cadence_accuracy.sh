@@ -27,7 +27,8 @@
 #   soft         on a case with soft telecine, whether framehost told it
 #
 #   bench/cadence_accuracy.sh [--framehost PATH] [--tools DIR] [--out DIR]
-#                             [--details] [--check] [CASE...] [-- ARGS...]
+#                             [--details] [--check] [--woven-target X]
+#                             [CASE...] [-- ARGS...]
 #
 # --framehost runs another build of framehost (default: this tree's release
 # build, built first); --tools DIR takes footage_truth and cadence_scorer
@@ -35,20 +36,35 @@
 # framehost's stats and standard error for each case in DIR; --details lists
 # the frames labelled wrong and the segments of a wrong field order; --check
 # also checks the targets (label accuracy at least 0.99, right field orders,
-# woven accuracy at least idet's and, but on blended frames, at least 0.99,
-# soft telecine told) and exits 1 when one is missed, or 77 when the footage
-# cannot be fetched (outside CI). ARGS go to framehost (e.g. th=-1).
+# woven accuracy at least idet's, soft telecine told; with --woven-target
+# also woven accuracy at least X where no frame is a blend) and exits 1 when
+# one is missed, or 77 when the footage cannot be fetched (outside CI). ARGS
+# go to framehost (e.g. th=-1); a case whose pictures are not 4:2:0 (NTSC
+# DV's 4:1:1) is read with --to-yv12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+woven_target=()
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --woven-target) woven_target=(--woven-target "$2"); shift 2 ;;
+    --) args+=("$@"); break ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+
 source bench/footage_cases.sh
-footage_cases_setup cadence_accuracy.sh cadence_scorer "$@"
+footage_cases_setup cadence_accuracy.sh cadence_scorer "${args[@]}"
+tool_flags+=("${woven_target[@]}")
 
 "$tools/cadence_scorer" --header
 status=0
 for name in "${names[@]}"; do
   input=$(echo "$cases/$name"/case.*)
-  if ! "$framehost" "$input" --stats "$out/$name" "${framehost_args[@]}" 2>"$out/$name.err"; then
+  # shellcheck disable=SC2046 # one option or none
+  if ! "$framehost" "$input" --stats "$out/$name" $(case_framehost_args "$input") \
+    "${framehost_args[@]}" 2>"$out/$name.err"; then
     echo "$name: framehost failed: $(tail -n 1 "$out/$name.err")"
     status=1
     continue

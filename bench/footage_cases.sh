@@ -1,6 +1,7 @@
 # What the benches on the real-footage cases (cadence_accuracy.sh,
 # ivtc_recipe.sh) share, sourced by them from the tree's top: their options,
-# building what they run, fetching the footage and making the cases.
+# building what they run, fetching the footage and making the cases, and
+# the options framehost reads a case with.
 #
 #   footage_cases_setup SCRIPT TOOL [--framehost PATH] [--tools DIR]
 #                       [--out DIR] [--details] [--check] [CASE...] [-- ARGS...]
@@ -11,6 +12,14 @@
 # names (the cases asked for, else all) and out (DIR, else a folder removed
 # on exit). Exits 77 when the footage cannot be fetched under --check
 # outside CI, 1 when it cannot otherwise, 2 for an unknown option.
+# framehost's options for the case INPUT: --to-yv12 where its pictures are
+# not 4:2:0 (NTSC DV's 4:1:1), which framehost reads only converted.
+case_framehost_args() { # case_framehost_args INPUT
+  local format
+  format=$(ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 "$1")
+  case "$format" in yuv420p | yuvj420p) ;; *) echo --to-yv12 ;; esac
+}
+
 footage_cases_setup() {
   local script=$1 tool=$2
   shift 2

@@ -38,7 +38,8 @@
 # figure worse than the chain's on the same case, blended pictures among
 # them) and
 # exits 1 when one is missed, or 77 when the footage cannot be fetched
-# (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame).
+# (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame); a case whose
+# pictures are not 4:2:0 (NTSC DV's 4:1:1) is read with --to-yv12.
 #
 #   bench/ivtc_recipe.sh --cost [--tools DIR] [FRAMES]
 #
@@ -134,7 +135,9 @@ status=0
 for name in "${names[@]}"; do
   input=$(echo "$cases/$name"/case.*)
   script="$out/$name.ivtc.txt"
-  if ! "$framehost" "$input" --quiet --ivtc "$script" "${framehost_args[@]}" 2>"$out/$name.err"; then
+  # shellcheck disable=SC2046 # one option or none
+  if ! "$framehost" "$input" --quiet --ivtc "$script" $(case_framehost_args "$input") \
+    "${framehost_args[@]}" 2>"$out/$name.err"; then
     echo "$name: framehost failed: $(tail -n 1 "$out/$name.err")"
     status=1
     continue

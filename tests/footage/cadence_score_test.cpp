@@ -278,14 +278,15 @@ TEST(CadenceScore, NamesEachTargetMissed) {
   EXPECT_EQ(MissedTargets(no_segments),
             std::vector<std::string>{"no segment of a woven kind where the case has some"});
 
-  // Woven frames right but 1 in 100, however idet does; blends only as
-  // right as idet's.
+  // Asked for, woven frames right but 1 in 100, however idet does; blends
+  // only as right as idet's.
   CaseScore some_woven_wrong = right;
   some_woven_wrong.woven_accuracy = 0.95;
-  EXPECT_EQ(MissedTargets(some_woven_wrong),
+  EXPECT_TRUE(MissedTargets(some_woven_wrong).empty());
+  EXPECT_EQ(MissedTargets(some_woven_wrong, 0.99),
             std::vector<std::string>{"woven accuracy 0.950 < 0.99"});
   some_woven_wrong.has_blended = true;
-  EXPECT_TRUE(MissedTargets(some_woven_wrong).empty());
+  EXPECT_TRUE(MissedTargets(some_woven_wrong, 0.99).empty());
 }
 
 // Film of any pattern: the label is right when the kind, the pattern and

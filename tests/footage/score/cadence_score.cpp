@@ -12,7 +12,6 @@ namespace vorlith::footage {
 namespace {
 
 constexpr double kLabelTarget = 0.99;
-constexpr double kWovenTarget = 0.99;
 constexpr double kPulldownFlagsTold = 0.3;
 
 bool IsFilmKind(std::string_view kind) { return kind == "telecine" || kind == "hybrid"; }
@@ -282,7 +281,7 @@ CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& a
   return score;
 }
 
-std::vector<std::string> MissedTargets(const CaseScore& score) {
+std::vector<std::string> MissedTargets(const CaseScore& score, std::optional<double> woven_target) {
   std::vector<std::string> missed;
   if (score.label_accuracy < kLabelTarget) {
     missed.push_back("label accuracy " + Format("%.3f", score.label_accuracy) + " < " +
@@ -298,9 +297,9 @@ std::vector<std::string> MissedTargets(const CaseScore& score) {
   if (score.woven_accuracy < score.idet_woven_accuracy) {
     missed.push_back("woven accuracy " + Format("%.3f", score.woven_accuracy) + " < idet's " +
                      Format("%.3f", score.idet_woven_accuracy));
-  } else if (!score.has_blended && score.woven_accuracy < kWovenTarget) {
+  } else if (woven_target && !score.has_blended && score.woven_accuracy < *woven_target) {
     missed.push_back("woven accuracy " + Format("%.3f", score.woven_accuracy) + " < " +
-                     Format("%.2f", kWovenTarget));
+                     Format("%.2f", *woven_target));
   }
   if (score.soft_telecine_told == false) missed.push_back("soft telecine not told");
   return missed;

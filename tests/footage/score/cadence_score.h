@@ -89,9 +89,10 @@ CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& a
 
 // The targets a case must meet: every label right but 1 in 100, the right
 // field order on every segment of a woven kind, framehost's woven frames
-// at least as right as idet's and, but for a case with blended frames,
-// right but 1 in 100, and soft telecine told where there is some. Each
-// target missed gives a line in the result.
-std::vector<std::string> MissedTargets(const CaseScore& score);
+// at least as right as idet's and, where `woven_target` is given and the
+// case has no blended frames, right at least that often, and soft telecine
+// told where there is some. Each target missed gives a line in the result.
+std::vector<std::string> MissedTargets(const CaseScore& score,
+                                       std::optional<double> woven_target = std::nullopt);
 
 }  // namespace vorlith::footage

@@ -1,6 +1,6 @@
 // cadence_scorer --header
 // cadence_scorer --name NAME --truth truth.csv --stats BASE --idet idet.txt
-//                [--summary FILE] [--details] [--check]
+//                [--summary FILE] [--details] [--check] [--woven-target X]
 // Scores framehost's answer for one case (BASE.json and BASE.csv, as
 // `framehost --stats BASE` writes them, and its standard error in FILE)
 // against the case's truth, with idet's verdicts beside it (as labels and
@@ -8,10 +8,12 @@
 // --details adds the frames framehost labelled wrong and the segments whose field order is wrong;
 // --check adds each target missed and exits 1 when one was. Exits 2 for unreadable input.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -27,7 +29,7 @@ using namespace vorlith::footage;
 int Usage() {
   std::cerr << "usage: cadence_scorer --header\n"
                "       cadence_scorer --name NAME --truth truth.csv --stats BASE --idet idet.txt"
-               " [--summary FILE] [--details] [--check]\n";
+               " [--summary FILE] [--details] [--check] [--woven-target X]\n";
   return 2;
 }
 
@@ -62,7 +64,7 @@ std::string Row(const std::string& name, const CaseScore& score) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string name, truth_path, stats_base, idet_path, summary_path;
+  std::string name, truth_path, stats_base, idet_path, summary_path, woven_target;
   bool details = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -83,11 +85,18 @@ int main(int argc, char** argv) {
                  (option == "--truth" && value(truth_path)) ||
                  (option == "--stats" && value(stats_base)) ||
                  (option == "--idet" && value(idet_path)) ||
-                 (option == "--summary" && value(summary_path)))) {
+                 (option == "--summary" && value(summary_path)) ||
+                 (option == "--woven-target" && value(woven_target)))) {
       return Usage();
     }
   }
   if (name.empty() || truth_path.empty() || stats_base.empty() || idet_path.empty()) return Usage();
+  std::optional<double> woven_at_least;
+  if (!woven_target.empty()) {
+    char* end = nullptr;
+    woven_at_least = std::strtod(woven_target.c_str(), &end);
+    if (*end != '\0' || !(*woven_at_least >= 0 && *woven_at_least <= 1)) return Usage();
+  }
   CaseScore score;
   try {
     std::istringstream truth_text(ReadFile(truth_path));
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!check) return 0;
-  const auto missed = MissedTargets(score);
+  const auto missed = MissedTargets(score, woven_at_least);
   for (const std::string& target : missed) std::cout << "    missed: " << target << '\n';
   return missed.empty() ? 0 : 1;
 }
