@@ -44,19 +44,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-woven_target=()
-args=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --woven-target) woven_target=(--woven-target "$2"); shift 2 ;;
-    --) args+=("$@"); break ;;
-    *) args+=("$1"); shift ;;
-  esac
-done
-
 source bench/footage_cases.sh
-footage_cases_setup cadence_accuracy.sh cadence_scorer "${args[@]}"
-tool_flags+=("${woven_target[@]}")
+footage_cases_setup cadence_accuracy.sh cadence_scorer "$@"
 
 "$tools/cadence_scorer" --header
 status=0

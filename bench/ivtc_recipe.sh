@@ -24,7 +24,8 @@
 #                the start of its first frame to the end of its last
 #
 #   bench/ivtc_recipe.sh [--framehost PATH] [--tools DIR] [--out DIR]
-#                        [--details] [--check] [CASE...] [-- ARGS...]
+#                        [--details] [--check] [--duration-within SHARE]
+#                        [CASE...] [-- ARGS...]
 #
 # --framehost runs another build of framehost (default: this tree's release
 # build, built first); --tools DIR takes footage_truth and recipe_matcher
@@ -36,7 +37,7 @@
 # most 1% of the result's frames unmatched or duplicated (with blends: no
 # more frames than the input), a duration within 2% of the input's, and no
 # figure worse than the chain's on the same case, blended pictures among
-# them) and
+# them; --duration-within 0.01 asks the duration within 1%) and
 # exits 1 when one is missed, or 77 when the footage cannot be fetched
 # (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame); a case whose
 # pictures are not 4:2:0 (NTSC DV's 4:1:1) is read with --to-yv12.
@@ -121,13 +122,15 @@ duration() {
 
 # Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv as README.md's
 # command does, each frame once with its own time, counted in 1/120000 s,
-# and decodes it again, each frame once, into OUT.y4m.
+# and decodes it again, each frame once, into OUT.y4m (4:2:0, which
+# recipe_matcher reads: x264 keeps NTSC DV's 4:1:1 as 4:2:2).
 encode_result() { # encode_result INPUT OUT ARGS...
   local input=$1 result=$2
   shift 2
   ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base 1/120000 "${encode[@]}" \
     "$result.mkv"
-  ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -f yuv4mpegpipe "$result.y4m"
+  ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -pix_fmt yuv420p -f yuv4mpegpipe \
+    "$result.y4m"
 }
 
 "$tools/recipe_matcher" --header

@@ -262,7 +262,7 @@ TEST(RecipeFigures, NamesEveryTargetMissed) {
       {"stray", [](RecipeFigures& f) { f.unmatched.assign(5, 0), f.duplicated.assign(4, 0); },
        "5 unmatched and 4 duplicated of 800 frames (1.1%, target at most 1%)"},
       {"duration", [](RecipeFigures& f) { f.duration_ratio = 0.97; },
-       "the result lasts 97.0% of the input (target within 2%)"},
+       "the result lasts 97.0% of the input (target within 2.0%)"},
       {"no duration", [](RecipeFigures& f) { f.duration_ratio.reset(); },
        "the durations are unknown"},
   };
@@ -271,6 +271,8 @@ TEST(RecipeFigures, NamesEveryTargetMissed) {
     c.spoil(spoilt);
     EXPECT_EQ(MissedTargets(spoilt), std::vector<std::string>{c.missed}) << c.name;
   }
+  EXPECT_EQ(MissedTargets(right, 0.005),
+            std::vector<std::string>{"the result lasts 101.0% of the input (target within 0.5%)"});
 }
 
 TEST(RecipeFigures, NamesEveryFigureWorseThanAnotherRecipes) {

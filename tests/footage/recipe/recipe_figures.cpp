@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kFilmTarget = 0.99;
 constexpr double kStrayTarget = 0.01;
-constexpr double kDurationTolerance = 0.02;
 
 std::vector<FilmStretch> FilmStretches(const std::vector<TruthRow>& truth) {
   std::vector<FilmStretch> stretches;
@@ -153,7 +152,7 @@ RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
   return figures;
 }
 
-std::vector<std::string> MissedTargets(const RecipeFigures& figures) {
+std::vector<std::string> MissedTargets(const RecipeFigures& figures, double duration_within) {
   std::vector<std::string> missed;
   for (const FilmStretch& stretch : figures.film) {
     const double share = Share(stretch.given_back, stretch.recoverable);
@@ -189,9 +188,9 @@ std::vector<std::string> MissedTargets(const RecipeFigures& figures) {
   }
   if (!figures.duration_ratio) {
     missed.push_back("the durations are unknown");
-  } else if (std::abs(*figures.duration_ratio - 1.0) > kDurationTolerance) {
+  } else if (std::abs(*figures.duration_ratio - 1.0) > duration_within) {
     missed.push_back("the result lasts " + Percent(*figures.duration_ratio) +
-                     " of the input (target within 2%)");
+                     " of the input (target within " + Percent(duration_within) + ")");
   }
   return missed;
 }

@@ -79,9 +79,9 @@ double Share(std::int64_t part, std::int64_t whole);
 // every film stretch, every progressive frame, a picture of every woven
 // video frame, at most 1% of the result's frames unmatched or duplicated
 // (with blended frames instead no more frames than the input has: a blend
-// matches no picture), and a duration within 2% of the input's. A line for
-// each target missed.
-std::vector<std::string> MissedTargets(const RecipeFigures& figures);
+// matches no picture), and a duration within `duration_within` of the
+// input's (a share: 0.02 is 2%). A line for each target missed.
+std::vector<std::string> MissedTargets(const RecipeFigures& figures, double duration_within = 0.02);
 
 // The targets against another recipe's figures on the same case of
 // `input_frames` frames: each share given back (blended pictures among
