@@ -1,16 +1,27 @@
 # What the benches on the real-footage cases (cadence_accuracy.sh,
 # ivtc_recipe.sh) share, sourced by them from the tree's top: their options,
-# building what they run, fetching the footage and making the cases.
+# building what they run, fetching the footage and making the cases, and
+# the options framehost reads a case with.
 #
 #   footage_cases_setup SCRIPT TOOL [--framehost PATH] [--tools DIR]
-#                       [--out DIR] [--details] [--check] [CASE...] [-- ARGS...]
+#                       [--out DIR] [--details] [--check] [--woven-target X]
+#                       [--duration-within X] [CASE...] [-- ARGS...]
 #
 # Sets framehost and tools (this tree's release build, TOOL and
-# footage_truth built first, unless given), tool_flags (--details and
-# --check, for TOOL), framehost_args (ARGS), cases (the cases folder),
+# footage_truth built first, unless given), tool_flags (--details, --check
+# and a target's option, for TOOL: cadence_scorer takes --woven-target,
+# recipe_matcher --duration-within), framehost_args (ARGS), cases (the cases folder),
 # names (the cases asked for, else all) and out (DIR, else a folder removed
 # on exit). Exits 77 when the footage cannot be fetched under --check
 # outside CI, 1 when it cannot otherwise, 2 for an unknown option.
+# framehost's options for the case INPUT: --to-yv12 where its pictures are
+# not 4:2:0 (NTSC DV's 4:1:1), which framehost reads only converted.
+case_framehost_args() { # case_framehost_args INPUT
+  local format
+  format=$(ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 "$1")
+  case "$format" in yuv420p | yuvj420p) ;; *) echo --to-yv12 ;; esac
+}
+
 footage_cases_setup() {
   local script=$1 tool=$2
   shift 2
@@ -28,6 +39,7 @@ footage_cases_setup() {
       --out) out=$2; shift 2 ;;
       --details) tool_flags+=(--details); shift ;;
       --check) check=true; tool_flags+=(--check); shift ;;
+      --woven-target | --duration-within) tool_flags+=("$1" "$2"); shift 2 ;;
       --) shift; framehost_args=("$@"); break ;;
       -*) echo "$script: unknown option $1" >&2; exit 2 ;;
       *) names+=("$1"); shift ;;

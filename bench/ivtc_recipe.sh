@@ -10,18 +10,22 @@
 #   frames       the case's frames
 #   result       the result's frames
 #   film         recoverable film pictures (both fields in the clip) given
-#                back, for telecined frames
+#                back, for film frames (telecine, and hybrid, matched above
+#                its ticker)
 #   progressive  progressive frames (a held picture's among them) whose
 #                picture is given back
 #   woven        woven video frames one of whose pictures is given back
 #   unmatched    result frames that match no picture
 #   duplicated   result frames that show a picture more often than the
 #                source does
+#   blended      (with --details) the pictures a blended case's blends are
+#                made of that a result frame matched
 #   duration     the encoded result's duration over the input's, each from
 #                the start of its first frame to the end of its last
 #
 #   bench/ivtc_recipe.sh [--framehost PATH] [--tools DIR] [--out DIR]
-#                        [--details] [--check] [CASE...] [-- ARGS...]
+#                        [--details] [--check] [--duration-within SHARE]
+#                        [CASE...] [-- ARGS...]
 #
 # --framehost runs another build of framehost (default: this tree's release
 # build, built first); --tools DIR takes footage_truth and recipe_matcher
@@ -30,10 +34,13 @@
 # --details lists the pictures and frames behind each figure; --check also
 # checks the targets (at least 99% of the recoverable pictures of every film
 # stretch, every progressive frame, a picture of every woven video frame, at
-# most 1% of the result's frames unmatched or duplicated, a duration within
-# 2% of the input's, and no figure worse than the chain's on the same case) and
+# most 1% of the result's frames unmatched or duplicated (with blends: no
+# more frames than the input), a duration within 2% of the input's, and no
+# figure worse than the chain's on the same case, blended pictures among
+# them; --duration-within 0.01 asks the duration within 1%) and
 # exits 1 when one is missed, or 77 when the footage cannot be fetched
-# (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame).
+# (outside CI). ARGS go to framehost (e.g. --ivtc-rate frame); a case whose
+# pictures are not 4:2:0 (NTSC DV's 4:1:1) is read with --to-yv12.
 #
 #   bench/ivtc_recipe.sh --cost [--tools DIR] [FRAMES]
 #
@@ -115,13 +122,15 @@ duration() {
 
 # Encodes what ffmpeg's ARGS make of INPUT into OUT.mkv as README.md's
 # command does, each frame once with its own time, counted in 1/120000 s,
-# and decodes it again, each frame once, into OUT.y4m.
+# and decodes it again, each frame once, into OUT.y4m (4:2:0, which
+# recipe_matcher reads: x264 keeps NTSC DV's 4:1:1 as 4:2:2).
 encode_result() { # encode_result INPUT OUT ARGS...
   local input=$1 result=$2
   shift 2
   ffmpeg -v error -y -i "$input" "$@" -fps_mode passthrough -enc_time_base 1/120000 "${encode[@]}" \
     "$result.mkv"
-  ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -f yuv4mpegpipe "$result.y4m"
+  ffmpeg -v error -y -i "$result.mkv" -fps_mode passthrough -pix_fmt yuv420p -f yuv4mpegpipe \
+    "$result.y4m"
 }
 
 "$tools/recipe_matcher" --header
@@ -129,7 +138,9 @@ status=0
 for name in "${names[@]}"; do
   input=$(echo "$cases/$name"/case.*)
   script="$out/$name.ivtc.txt"
-  if ! "$framehost" "$input" --quiet --ivtc "$script" "${framehost_args[@]}" 2>"$out/$name.err"; then
+  # shellcheck disable=SC2046 # one option or none
+  if ! "$framehost" "$input" --quiet --ivtc "$script" $(case_framehost_args "$input") \
+    "${framehost_args[@]}" 2>"$out/$name.err"; then
     echo "$name: framehost failed: $(tail -n 1 "$out/$name.err")"
     status=1
     continue

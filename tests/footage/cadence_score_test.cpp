@@ -19,7 +19,8 @@ namespace {
 std::vector<TruthRow> FilmThenVideo() {
   std::vector<TruthRow> truth;
   for (int f = 0; f < 20; ++f) {
-    TruthRow row{f, f, f, TruthKind::kInterlaced, std::nullopt, FieldOrder::kTop, false, false};
+    TruthRow row{f,  f,  f, TruthKind::kInterlaced, std::nullopt, FieldOrder::kTop, false, false,
+                 {}, {}, {}};
     if (f < 10) {
       row.kind = TruthKind::kTelecine;
       row.phase = 2;
@@ -34,11 +35,11 @@ std::vector<TruthRow> FilmThenVideo() {
 
 Segment Telecine(std::int64_t first, std::int64_t last, int position,
                  std::optional<std::string> order = "top") {
-  return {first, last, "telecine", position, order, std::nullopt};
+  return {first, last, "telecine", position, order, std::nullopt, {}, {}, {}};
 }
 Segment Other(std::int64_t first, std::int64_t last, const char* kind,
               std::optional<std::string> order = std::nullopt) {
-  return {first, last, kind, std::nullopt, order, std::nullopt};
+  return {first, last, kind, std::nullopt, order, std::nullopt, {}, {}, {}};
 }
 
 std::vector<bool> AllWoven(bool woven, int frames = 20) { return std::vector<bool>(frames, woven); }
@@ -106,7 +107,7 @@ TEST(CadenceScore, ListsTheRunsOfWrongLabels) {
   EXPECT_EQ(score.misses[0].first, 10);
   EXPECT_EQ(score.misses[0].last, 13);
   EXPECT_EQ(score.misses[0].truth, "interlaced");
-  EXPECT_EQ(score.misses[0].given, "telecine@2");
+  EXPECT_EQ(score.misses[0].given, "telecine 3:2@3");
 }
 
 // A frame that truly is still may be labelled still or as what it is; a
@@ -114,8 +115,17 @@ TEST(CadenceScore, ListsTheRunsOfWrongLabels) {
 TEST(CadenceScore, CountsStillRightOnlyOnStillFrames) {
   std::vector<TruthRow> truth;
   for (int f = 0; f < 20; ++f) {
-    truth.push_back({f, f, f, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, false,
-                     f >= 5 && f < 10});
+    truth.push_back({f,
+                     f,
+                     f,
+                     TruthKind::kProgressive,
+                     std::nullopt,
+                     FieldOrder::kNone,
+                     false,
+                     f >= 5 && f < 10,
+                     {},
+                     {},
+                     {}});
   }
   const auto score = [&](std::vector<Segment> segments) {
     return ScoreCase(truth, {20, std::move(segments), {}, false}, AllWoven(false)).label_accuracy;
@@ -138,7 +148,9 @@ TEST(CadenceScore, CountsAHeldPictureRightAsStillOrAsTheCadenceAroundIt) {
       TruthRow row{f,     f,
                    f,     held ? TruthKind::kStill : TruthKind::kTelecine,
                    phase, FieldOrder::kTop,
-                   false, held && f > 10};
+                   false, held && f > 10,
+                   {},    {},
+                   {}};
       if (held) row.phase = std::nullopt;
       truth.push_back(row);
     }
@@ -162,8 +174,9 @@ TEST(CadenceScore, CountsAHeldPictureRightAsStillOrAsTheCadenceAroundIt) {
   // A clip that is one held picture is still, and nothing else.
   std::vector<TruthRow> card = truth_of(2);
   for (TruthRow& row : card)
-    row = {row.frame,    0, 0, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false,
-           row.frame > 0};
+    row = {
+        row.frame, 0,  0, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, row.frame > 0,
+        {},        {}, {}};
   EXPECT_DOUBLE_EQ(score(card, {Other(0, 29, "still")}), 1);
   EXPECT_DOUBLE_EQ(score(card, {Other(0, 29, "progressive")}), 0);
 }
@@ -200,8 +213,17 @@ TEST(CadenceScore, CountsEitherVerdictRightOnATrulyStillWovenFrame) {
 TEST(CadenceScore, TellsWhetherSoftTelecineWasTold) {
   std::vector<TruthRow> truth;
   for (int f = 0; f < 10; ++f) {
-    truth.push_back(
-        {f, f, f, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, f >= 4, false});
+    truth.push_back({f,
+                     f,
+                     f,
+                     TruthKind::kProgressive,
+                     std::nullopt,
+                     FieldOrder::kNone,
+                     f >= 4,
+                     false,
+                     {},
+                     {},
+                     {}});
   }
   struct Told {
     const char* name;
@@ -214,7 +236,8 @@ TEST(CadenceScore, TellsWhetherSoftTelecineWasTold) {
         Told{"no flags", std::nullopt, false, false},
         Told{"by the summary", std::nullopt, true, true}}) {
     const std::vector<Segment> segments = {
-        Other(0, 3, "progressive"), {4, 9, "progressive", std::nullopt, std::nullopt, t.flags}};
+        Other(0, 3, "progressive"),
+        {4, 9, "progressive", std::nullopt, std::nullopt, t.flags, {}, {}, {}}};
     const CaseScore score = ScoreCase(truth, {10, segments, {}, t.summary}, AllWoven(false, 10));
     EXPECT_EQ(score.soft_telecine_told, std::optional<bool>(t.told)) << t.name;
   }
@@ -232,7 +255,8 @@ TEST(CadenceScore, RefusesAnswersOfAnotherLength) {
 TEST(CadenceScore, NamesEachTargetMissed) {
   CaseScore right;
   right.label_accuracy = 0.995;
-  right.woven_accuracy = right.idet_woven_accuracy = 0.9;
+  right.woven_accuracy = 0.995;
+  right.idet_woven_accuracy = 0.9;
   right.field_order_segments = right.field_order_right = 2;
   right.truth_has_field_order = true;
   right.soft_telecine_told = true;
@@ -243,16 +267,109 @@ TEST(CadenceScore, NamesEachTargetMissed) {
   wrong.woven_accuracy = 0.8;
   wrong.field_order_right = 1;
   wrong.soft_telecine_told = false;
-  EXPECT_EQ(MissedTargets(wrong),
-            (std::vector<std::string>{
-                "label accuracy 0.750 < 0.99",
-                "field order wrong or missing on 1 of 2 telecine and interlaced segments",
-                "woven accuracy 0.800 < idet's 0.900", "soft telecine not told"}));
+  EXPECT_EQ(
+      MissedTargets(wrong),
+      (std::vector<std::string>{"label accuracy 0.750 < 0.99",
+                                "field order wrong or missing on 1 of 2 segments of woven kinds",
+                                "woven accuracy 0.800 < idet's 0.900", "soft telecine not told"}));
 
   CaseScore no_segments = right;
   no_segments.field_order_segments = no_segments.field_order_right = 0;
   EXPECT_EQ(MissedTargets(no_segments),
-            std::vector<std::string>{"no telecine or interlaced segment where the case has some"});
+            std::vector<std::string>{"no segment of a woven kind where the case has some"});
+
+  // Asked for, woven frames right but 1 in 100, however idet does; blends
+  // only as right as idet's.
+  CaseScore some_woven_wrong = right;
+  some_woven_wrong.woven_accuracy = 0.95;
+  EXPECT_TRUE(MissedTargets(some_woven_wrong).empty());
+  EXPECT_EQ(MissedTargets(some_woven_wrong, 0.99),
+            std::vector<std::string>{"woven accuracy 0.950 < 0.99"});
+  some_woven_wrong.has_blended = true;
+  EXPECT_TRUE(MissedTargets(some_woven_wrong, 0.99).empty());
+}
+
+// Film of any pattern: the label is right when the kind, the pattern and
+// the picture boundaries agree, whichever offset names them; a 3:2
+// segment without a film offset is placed by its positions.
+TEST(CadenceScore, JudgesFilmByItsPatternAndPictureBoundaries) {
+  const auto film = [](const char* pattern, std::int64_t offset, TruthKind kind) {
+    std::vector<TruthRow> truth;
+    for (int f = 0; f < 30; ++f) {
+      truth.push_back({f, f, f + 1, kind, std::nullopt, FieldOrder::kTop, false, false, pattern,
+                       offset, kind == TruthKind::kHybrid ? std::optional(0.2) : std::nullopt});
+    }
+    return truth;
+  };
+  const auto segment = [](const char* kind, std::optional<std::string> pattern,
+                          std::optional<std::int64_t> offset, std::optional<int> position) {
+    return Segment{0, 29, kind, position, "top", std::nullopt, pattern, offset, std::nullopt};
+  };
+  struct Answer {
+    const char* name;
+    std::vector<TruthRow> truth;
+    Segment segment;
+    bool right;
+  };
+  const Answer answers[] = {
+      {"2:3:3:2 at its offset", film("2:3:3:2", 3, TruthKind::kTelecine),
+       segment("telecine", "2:3:3:2", 3, std::nullopt), true},
+      {"2:3:3:2 a cycle on", film("2:3:3:2", 3, TruthKind::kTelecine),
+       segment("telecine", "2:3:3:2", 13, std::nullopt), true},
+      {"2:3:3:2 a field off", film("2:3:3:2", 3, TruthKind::kTelecine),
+       segment("telecine", "2:3:3:2", 4, std::nullopt), false},
+      {"2:3:3:2 taken for 3:2", film("2:3:3:2", 3, TruthKind::kTelecine),
+       segment("telecine", std::nullopt, std::nullopt, 2), false},
+      {"5:5 at offsets 0 and 5", film("5:5", 0, TruthKind::kTelecine),
+       segment("telecine", "5:5", 5, std::nullopt), true},
+      {"shifted 2:2 taken for progressive 2:2", film("2:2", 1, TruthKind::kTelecine),
+       segment("telecine", "2:2", 0, std::nullopt), false},
+      {"3:2 by positions", film("3:2", 8, TruthKind::kTelecine),
+       segment("telecine", std::nullopt, std::nullopt, 2), true},
+      {"another pattern without an offset", film("6:4", 1, TruthKind::kTelecine),
+       segment("telecine", "6:4", std::nullopt, 2), false},
+      {"hybrid", film("3:2", 8, TruthKind::kHybrid), segment("hybrid", "3:2", 3, std::nullopt),
+       true},
+      {"hybrid taken for its film", film("3:2", 8, TruthKind::kHybrid),
+       segment("telecine", "3:2", 8, std::nullopt), false},
+  };
+  for (const Answer& a : answers) {
+    const CaseScore score = ScoreCase(a.truth, {30, {a.segment}, {}, false}, AllWoven(true, 30));
+    EXPECT_DOUBLE_EQ(score.label_accuracy, a.right ? 1 : 0) << a.name;
+  }
+}
+
+// Without framehost's woven column, a segment says which frames weave: a
+// telecine one where its film does, blended and hybrid ones everywhere.
+TEST(CadenceScore, TakesWovenFramesFromAnyPatternsSegments) {
+  std::vector<TruthRow> truth;
+  for (int f = 0; f < 10; ++f) {
+    // 2:3:3:2 at offset 0 from frame 0 weaves frame 2 alone in each five.
+    const int top = f - f / 5, bottom = top + (f % 5 == 2);
+    truth.push_back({f, top, bottom, TruthKind::kTelecine, std::nullopt, FieldOrder::kTop, false,
+                     false, "2:3:3:2", 0, std::nullopt});
+  }
+  for (int f = 10; f < 20; ++f) {
+    truth.push_back({f, f % 2 ? kBlendedPicture : 20 + f, kBlendedPicture, TruthKind::kBlended,
+                     std::nullopt, FieldOrder::kTop, false, false, "", std::nullopt, std::nullopt});
+  }
+  const std::vector<Segment> segments = {
+      {0, 9, "telecine", std::nullopt, "top", std::nullopt, "2:3:3:2", 0, std::nullopt},
+      Other(10, 19, "blended", "top")};
+  const CaseScore score = ScoreCase(truth, {20, segments, {}, false}, AllWoven(true));
+  EXPECT_DOUBLE_EQ(score.woven_accuracy, 1);
+  EXPECT_DOUBLE_EQ(score.idet_woven_accuracy, 12.0 / 20);
+  EXPECT_EQ(score.field_order_right, 2);
+  EXPECT_TRUE(score.has_blended);
+}
+
+// idet's verdicts taken for labels are right on progressive and
+// interlaced frames alone: it names no film.
+TEST(CadenceScore, TakesIdetsVerdictsForLabels) {
+  std::vector<bool> idet = AllWoven(true);
+  for (int f = 0; f < 10; ++f) idet[f] = false;
+  EXPECT_DOUBLE_EQ(ScoreCase(FilmThenVideo(), {20, {}, {}, false}, idet).idet_label_accuracy,
+                   7.0 / 15);
 }
 
 TEST(FramehostAnswer, ReadsTheStatsAsFramehostWritesThem) {
@@ -282,6 +399,21 @@ TEST(FramehostAnswer, ReadsTheStatsAsFramehostWritesThem) {
       "  frames 0-269: progressive, 3:2 pulldown by flags (soft telecine)\n");
   EXPECT_FALSE(without_column.woven.has_value());
   EXPECT_TRUE(without_column.summary_tells_soft_telecine);
+
+  // Film of any pattern, with its offset, and a hybrid's video share.
+  const FramehostAnswer film = ReadFramehostAnswer(
+      R"({"frames": 10, "segments": [
+           {"first": 0, "last": 4, "kind": "telecine", "pattern": "2:2", "positions": [],
+            "film_offset": 1},
+           {"first": 5, "last": 9, "kind": "hybrid", "pattern": "3:2", "positions": [1, 2],
+            "film_offset": 4, "video_share": 0.17}]})",
+      "", "");
+  ASSERT_EQ(film.segments.size(), 2u);
+  EXPECT_EQ(film.segments[0].pattern, "2:2");
+  EXPECT_EQ(film.segments[0].film_offset, 1);
+  EXPECT_FALSE(film.segments[0].woven_position.has_value());
+  EXPECT_EQ(film.segments[1].woven_position, 1);
+  EXPECT_EQ(film.segments[1].video_share, 0.17);
 }
 
 TEST(FramehostAnswer, RefusesWhatItCannotRead) {

@@ -21,14 +21,27 @@
 #       picture on (near-duplicate camera frames are left out), declared at
 #       RATE frames a second; PRE makes them the frames the cadence step
 #       takes (e.g. holds each for two, or one for a hundred: a title card),
-#       CADENCE weaves them (telecine, tinterlace; either may be ""). KIND
-#       is what the frames are: telecine, interlaced, progressive, still (a
-#       held picture), or soft (progressive film that the encoder flags for
-#       pulldown). LOOK, a filter over the pictures themselves (a fade,
-#       numbered by their frames from 0), changes what they show but not
-#       which picture each frame is.
+#       CADENCE weaves them (telecine, tinterlace, phase; either may be "").
+#       KIND is what the frames are: telecine (film in any pattern of
+#       fields per picture), interlaced, progressive, still (a held
+#       picture), blended (PRE mixes pictures, as a conversion by blending
+#       does), hybrid (telecine under the case's ticker) or soft
+#       (progressive film that the encoder flags for pulldown). LOOK, a
+#       filter over the pictures themselves (a fade, numbered by their
+#       frames from 0), changes what they show but not which picture each
+#       frame is. SOURCE is a footage file or a name the case gives with
+#   footage NAME FILE FILTER
+#       the pictures of the footage file FILE, each camera frame once, made
+#       into others by FILTER (e.g. more pictures between them)
 #   finish RATE FILTERS   after the parts are joined (edits, field flags);
 #       the result runs at RATE
+#   ticker ROW ORDER      a ticker over rows ROW and below, after finish:
+#       blocks like text scrolling by six samples a field, its fields taken
+#       at the field rate in ORDER (top or bottom first); hybrid parts are
+#       the film under it
+#   numbered_at_case_size the numbered clip is padded to the case's size
+#       (for an encoder that takes only its own sizes, as DV, or a ticker
+#       that must stay clear of the numbers)
 #   encode EXT ARGS...    ffmpeg's output options; or
 #   encode_x264 EXT ARGS... x264 reads the result as y4m
 #
@@ -36,7 +49,8 @@
 # pictures whose rows carry numbers as bands of black and white. Rows 0-31
 # carry the source picture's number, rows 32-63 the number of the frame the
 # cadence step took (after PRE), rows 64-95 that of the frame it made. The
-# truth tool reads the numbers of each field of each decoded frame back.
+# truth tool reads the numbers of each field of each decoded frame back; a
+# blended part's picture numbers, mixed by PRE, read as blends.
 #
 # The cache is ${VORLITH_CASES_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vorlith/cadence-cases},
 # in a directory named by a hash of these scripts, the truth tool's sources,
@@ -80,6 +94,8 @@ declare -A footage_files=(
   [VID_20191220_170832.mp4]=usr/share/forensics-samples/original-files/movie1/VID_20191220_170832.mp4
 )
 
+declare -A footage_filters=()
+
 # Camera footage repeats frames (a 30p file that holds 15 pictures a
 # second): a repeated frame is no new picture, so it is left out.
 readonly distinct_pictures="mpdecimate=hi=128:lo=64:frac=0.1"
@@ -90,19 +106,34 @@ readonly source_rate=30000/1001
 load_case() { # load_case FILE: sets the case's variables
   size=""; kinds=(); sources=(); firsts=(); counts=(); rates=(); pres=(); cadences=(); looks=()
   finish_rate=""; finish_filters=""; encoder=""; ext=""; encode_args=()
+  ticker_row=""; ticker_order=""; numbered_padded=false
   # shellcheck source=/dev/null
   source "$1"
   [ -n "$size" ] && [ "${#kinds[@]}" -gt 0 ] && [ -n "$finish_rate" ] && [ -n "$encoder" ] ||
     die "$1: a case needs size, part, finish and encode lines"
+  [ -z "$ticker_row" ] || { $numbered_padded && [ "$ticker_row" -ge "${numbered_size#*x}" ]; } ||
+    die "$1: a ticker needs numbered_at_case_size and must start below row ${numbered_size#*x}"
 }
 size() { size=$1; }
 part() {
   [ $# -eq 7 ] || [ $# -eq 8 ] || die "part needs KIND SOURCE FIRST COUNT RATE PRE CADENCE [LOOK], got: $*"
-  case "$1" in telecine | interlaced | progressive | still | soft) ;; *) die "unknown kind $1" ;; esac
+  case "$1" in telecine | interlaced | progressive | still | blended | hybrid | soft) ;;
+    *) die "unknown kind $1" ;; esac
   kinds+=("$1"); sources+=("$2"); firsts+=("$3"); counts+=("$4"); rates+=("$5")
   pres+=("$6"); cadences+=("$7"); looks+=("${8:-}")
 }
 finish() { finish_rate=$1; finish_filters=${2:-}; }
+footage() {
+  [ $# -eq 3 ] || die "footage needs NAME FILE FILTER, got: $*"
+  footage_files[$1]=${footage_files[$2]:-}; footage_filters[$1]=$3
+  [ -n "${footage_files[$1]}" ] || die "unknown footage $2"
+}
+ticker() {
+  [ $# -eq 2 ] && [[ "$1" =~ ^[0-9]+$ ]] || die "ticker needs ROW ORDER, got: $*"
+  case "$2" in top | bottom) ;; *) die "the ticker's order is top or bottom, not $2" ;; esac
+  ticker_row=$1; ticker_order=$2
+}
+numbered_at_case_size() { numbered_padded=true; }
 encode() { encoder=ffmpeg; ext=$1; shift; encode_args=("$@"); }
 encode_x264() { encoder=x264; ext=$1; shift; encode_args=("$@"); }
 
@@ -123,6 +154,17 @@ band_code() {
 }
 # Writes the frame's number into rows ROW and below, keeping the rows above.
 stamp() { echo "format=gray,geq=lum='if(gte(Y,$1),$(band_code N),p(X,Y))',format=yuv420p"; }
+
+# The ticker's filter: over rows ROW and below, blocks 6 samples wide in
+# lines 12 rows high that scroll left by 6 samples a field, each row drawn
+# at the time of its field (t counts fields).
+ticker_filter() {
+  local t
+  if [ "$ticker_order" = top ]; then t="(2*N+mod(Y,2))"; else t="(2*N+1-mod(Y,2))"; fi
+  local cell="floor((X+6*$t)/6)*7+floor((Y-$ticker_row)/3)*13"
+  local text="if(lt(mod(Y-$ticker_row,16),12),if(gt(mod($cell,7),3),235,16),60)"
+  echo "geq=lum='if(gte(Y,$ticker_row),$text,p(X,Y))':cb='p(X,Y)':cr='p(X,Y)'"
+}
 
 # The filter graph over input 0 (the source pictures, or the numbered clip
 # in MODE numbered), ending in [out].
@@ -150,7 +192,9 @@ chain_graph() { # chain_graph MODE
     graph+="[p0]"
   fi
   graph+="$(timed "$finish_rate")"
+  [ "$mode" = numbered ] && $numbered_padded && graph+=",pad=${size%x*}:${size#*x}:0:0:black"
   [ -n "$finish_filters" ] && graph+=",$finish_filters"
+  [ -n "$ticker_row" ] && graph+=",$(ticker_filter)"
   echo "$graph[out]"
 }
 
@@ -161,11 +205,17 @@ total_pictures() {
 }
 
 # What the truth tool needs to know of the parts: KIND:FIRST:COUNT,...
-# with FIRST the number of the part's first picture.
+# with FIRST the number of the part's first picture, and for a hybrid
+# part :SHARE, the share of the picture's rows under the ticker.
 parts_list() {
-  local k offset=0 parts=""
+  local k offset=0 parts="" share
   for ((k = 0; k < ${#kinds[@]}; k++)); do
     parts+="${parts:+,}${kinds[k]}:$offset:${counts[k]}"
+    if [ "${kinds[k]}" = hybrid ]; then
+      [ -n "$ticker_row" ] || die "a hybrid part needs a ticker"
+      share=$(awk -v r="$ticker_row" -v h="${size#*x}" 'BEGIN { printf "%.6f", (h - r) / h }')
+      parts+=":$share"
+    fi
     offset=$((offset + counts[k]))
   done
   echo "$parts"
@@ -214,7 +264,8 @@ make_truth() { # make_truth LOG [SOURCE-Y4M], in the case's directory
   local numbered="numbered.$ext"
   run_chain numbered "$numbered" "$log" -f lavfi -i "$(numbered_input "$(total_pictures)")"
   local decode=(ffmpeg -v error -i "$numbered" -map 0:v:0 -fps_mode passthrough
-                -vf "$decoded_in_order" -f rawvideo -pix_fmt gray -)
+                -vf "$decoded_in_order,crop=${numbered_size%x*}:${numbered_size#*x}:0:0"
+                -f rawvideo -pix_fmt gray -)
   local truth=("$truth_tool" --parts "$(parts_list)")
   [ -n "$source" ] && truth+=(--source "$source")
   { quoted "${decode[@]}"; echo "| $(quoted "${truth[@]}") > truth.csv"; } >>"$log"
@@ -232,6 +283,7 @@ make_source() { # make_source OUT LOG FOOTAGE-DIR
     [ -n "$file" ] || die "unknown footage ${sources[k]}"
     inputs+=(-i "$footage/$file")
     graph+="[$k:v]scale=$width:$height:flags=bicubic,format=yuv420p,setsar=1,$distinct_pictures,"
+    [ -n "${footage_filters[${sources[k]}]:-}" ] && graph+="${footage_filters[${sources[k]}]},"
     graph+="trim=start_frame=${firsts[k]}:end_frame=$((firsts[k] + counts[k])),$(timed "$source_rate")"
     [ -n "${looks[k]}" ] && graph+=",${looks[k]},$(timed "$source_rate")"
     graph+="[q$k];"
@@ -286,7 +338,7 @@ for name in "${names[@]}"; do
 done
 
 key=$({
-  cat "$here/make-cases.sh" "$here"/cases/*.case "$here"/truth/*
+  cat "$here/make-cases.sh" "$here"/cases/*.case "$here"/truth/* "$repo"/insight/film_patterns.*
   ffmpeg -version | head -n 1
   x264 --version | head -n 1
   for file in "${footage_files[@]}"; do sha256sum <"$footage/$file"; done

@@ -67,17 +67,44 @@ std::vector<TruthRow> FilmVideoProgressive() {
   const int tops[] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 7};
   const int bottoms[] = {0, 1, 1, 2, 3, 4, 5, 5, 6, 7};
   for (int f = 0; f < 10; ++f) {
-    truth.push_back(
-        {f, tops[f], bottoms[f], TruthKind::kTelecine, 2, FieldOrder::kTop, false, false});
+    truth.push_back({f,
+                     tops[f],
+                     bottoms[f],
+                     TruthKind::kTelecine,
+                     2,
+                     FieldOrder::kTop,
+                     false,
+                     false,
+                     {},
+                     {},
+                     {}});
   }
   for (int f = 10; f < 14; ++f) {
     const int picture = 8 + 2 * (f - 10);
-    truth.push_back({f, picture, picture + 1, TruthKind::kInterlaced, std::nullopt,
-                     FieldOrder::kTop, false, false});
+    truth.push_back({f,
+                     picture,
+                     picture + 1,
+                     TruthKind::kInterlaced,
+                     std::nullopt,
+                     FieldOrder::kTop,
+                     false,
+                     false,
+                     {},
+                     {},
+                     {}});
   }
   for (int f = 14; f < 16; ++f)
-    truth.push_back(
-        {f, f + 2, f + 2, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, false, false});
+    truth.push_back({f,
+                     f + 2,
+                     f + 2,
+                     TruthKind::kProgressive,
+                     std::nullopt,
+                     FieldOrder::kNone,
+                     false,
+                     false,
+                     {},
+                     {},
+                     {}});
   return truth;
 }
 
@@ -104,7 +131,7 @@ TEST(RecipeFigures, HowManyFramesOfARightResultShowEachPicture) {
   // A title card of three frames: a field each, as woven video would show
   // it deinterlaced at the field rate.
   const std::vector<TruthRow> card(
-      3, {0, 4, 4, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, true});
+      3, {0, 4, 4, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, true, {}, {}, {}});
   EXPECT_EQ(PictureShows(card, 5), (std::vector<std::int64_t>{0, 0, 0, 0, 6}));
 }
 
@@ -163,6 +190,54 @@ TEST(RecipeFigures, APictureWithOneFieldLeftIsNotRecoverable) {
   EXPECT_TRUE(MissedTargets(figures).empty()) << MissedTargets(figures).front();
 }
 
+// A conversion by blending: of pictures 0-4, fields show 0, 2 and 4
+// alone and blends between them. The pictures it is made of count, a blend
+// matching none counts against no target, and a result may not have more
+// frames than the input.
+TEST(RecipeFigures, CountsTheBlendedPicturesGivenBackAndNoMoreFramesThanTheInput) {
+  std::vector<TruthRow> truth;
+  const int tops[] = {0, kBlendedPicture, kBlendedPicture, kBlendedPicture};
+  const int bottoms[] = {kBlendedPicture, 2, kBlendedPicture, 4};
+  for (int f = 0; f < 4; ++f) {
+    truth.push_back({f, tops[f], bottoms[f], TruthKind::kBlended, std::nullopt, FieldOrder::kTop,
+                     false, false, "", std::nullopt, std::nullopt});
+  }
+  EXPECT_EQ(PictureShows(truth, 5), (std::vector<std::int64_t>{1, 0, 1, 0, 1}));
+  const RecipeFigures figures = FigureRecipe(truth, Matches({0, std::nullopt, 3, 4}));
+  EXPECT_TRUE(figures.has_blended);
+  EXPECT_EQ(figures.blended_pictures, 5);
+  EXPECT_EQ(figures.blended_given, 3);
+  EXPECT_EQ(figures.input_frames, 4);
+
+  RecipeFigures right = figures;
+  right.duration_ratio = 1.0;
+  EXPECT_TRUE(MissedTargets(right).empty());
+  RecipeFigures more = FigureRecipe(truth, Matches({0, 0, 2, 3, 4}));
+  more.duration_ratio = 1.0;
+  EXPECT_EQ(MissedTargets(more),
+            std::vector<std::string>{"5 frames from 4 with blends (target at most as many)"});
+  // Against another recipe: the blended pictures count, strays do not.
+  EXPECT_EQ(MissedAgainst(figures, more, "one chain", 4),
+            std::vector<std::string>{"blended pictures given back 60.0%, one chain 80.0%"});
+}
+
+// Film under a ticker: its frames are film (the pictures both of whose
+// fields survive), and deinterlaced at the field rate each field may show
+// its picture.
+TEST(RecipeFigures, TakesAHybridsFilmAsFilmShownAtTheFieldRate) {
+  std::vector<TruthRow> truth = FilmVideoProgressive();
+  truth.resize(10);
+  for (TruthRow& row : truth) {
+    row.kind = TruthKind::kHybrid;
+    row.video_share = 0.2;
+  }
+  EXPECT_EQ(PictureShows(truth, 8), (std::vector<std::int64_t>{2, 3, 2, 3, 2, 3, 2, 3}));
+  const RecipeFigures figures = FigureRecipe(truth, Matches({0, 1, 2, 3, 4, 5, 6, 7}));
+  ASSERT_EQ(figures.film.size(), 1u);
+  EXPECT_EQ(figures.film_recoverable, 8);
+  EXPECT_EQ(figures.film_given_back, 8);
+}
+
 TEST(RecipeFigures, NamesEveryTargetMissed) {
   RecipeFigures right;
   right.film = {{0, 499, 400, 400, {}}};
@@ -187,7 +262,7 @@ TEST(RecipeFigures, NamesEveryTargetMissed) {
       {"stray", [](RecipeFigures& f) { f.unmatched.assign(5, 0), f.duplicated.assign(4, 0); },
        "5 unmatched and 4 duplicated of 800 frames (1.1%, target at most 1%)"},
       {"duration", [](RecipeFigures& f) { f.duration_ratio = 0.97; },
-       "the result lasts 97.0% of the input (target within 2%)"},
+       "the result lasts 97.0% of the input (target within 2.0%)"},
       {"no duration", [](RecipeFigures& f) { f.duration_ratio.reset(); },
        "the durations are unknown"},
   };
@@ -196,6 +271,8 @@ TEST(RecipeFigures, NamesEveryTargetMissed) {
     c.spoil(spoilt);
     EXPECT_EQ(MissedTargets(spoilt), std::vector<std::string>{c.missed}) << c.name;
   }
+  EXPECT_EQ(MissedTargets(right, 0.005),
+            std::vector<std::string>{"the result lasts 101.0% of the input (target within 0.5%)"});
 }
 
 TEST(RecipeFigures, NamesEveryFigureWorseThanAnotherRecipes) {

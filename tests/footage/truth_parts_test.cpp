@@ -4,12 +4,15 @@
 // measure, and the truth CSV.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "field_truth.h"
+#include "film_layout.h"
+#include "film_patterns.h"
 #include "numbered_code.h"
 #include "source_pictures.h"
 #include "truth_table.h"
@@ -94,6 +97,29 @@ TEST(NumberedCode, RefusesAFieldWhoseRowsDisagree) {
   }
 }
 
+// A field that mixes two pictures' codes reads as a blend where blends are
+// looked for: a fifth of another picture is enough. Elsewhere the
+// stronger picture, or nothing, reads.
+TEST(NumberedCode, ReadsAMixOfTwoPicturesAsABlend) {
+  NumberedFrame one({5, 6, 7}, {5, 6, 7});
+  NumberedFrame other({10, 6, 7}, {10, 6, 7});
+  for (const int fifths : {1, 2}) {
+    std::vector<std::uint8_t> mixed(one.luma.size());
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+      mixed[i] =
+          static_cast<std::uint8_t>(((5 - fifths) * one.luma[i] + fifths * other.luma[i]) / 5);
+    }
+    EXPECT_EQ(ReadFieldNumbers(mixed.data(), kCodeWidth, 0, true).picture, kBlendedPicture)
+        << fifths << " fifths";
+    if (fifths == 1) {
+      EXPECT_EQ(ReadFieldNumbers(mixed.data(), kCodeWidth, 0).picture, 5);
+    } else {
+      EXPECT_THROW(ReadFieldNumbers(mixed.data(), kCodeWidth, 0), std::runtime_error);
+    }
+  }
+  EXPECT_EQ(ReadFieldNumbers(one.luma.data(), kCodeWidth, 1, true), (FieldNumbers{5, 6, 7}));
+}
+
 // Frames given as top and bottom (picture, cadence input, cadence output).
 FrameFields F(FieldNumbers top, FieldNumbers bottom) { return {top, bottom}; }
 
@@ -135,10 +161,10 @@ TEST(DeriveTruth, RefusesNumbersThatContradictTheParts) {
        {F({0, 0, 0}, {1, 1, 0}), F({3, 3, 1}, {2, 2, 1})},
        {interlaced},
        "frame 1: its fields' order is not the order of the frames before it"},
-      {"telecine woven at two positions apart",
+      {"telecine that follows no pattern",
        {F({0, 0, 2}, {1, 1, 2}), F({1, 1, 4}, {2, 2, 4})},
        {telecine},
-       "the telecine part from picture 0 does not weave at two adjacent cadence positions"},
+       "the telecine part from picture 0: its fields follow no film pattern"},
       {"telecine without a woven frame",
        {F({0, 0, 0}, {0, 0, 0})},
        {telecine},
@@ -172,6 +198,115 @@ TEST(DeriveTruth, CallsFramesStillByPicturesAndTheMeasure) {
   EXPECT_EQ(still, "01001");
 }
 
+// Each pattern of the table, laid at some offset over three of its cycles
+// of fields, is found again, at the least offset that lays it so; fields
+// that no pattern makes, or too few to tell, are refused.
+TEST(FilmLayout, FindsEachPatternWhereItsPicturesBegin) {
+  for (int p = 0; p < static_cast<int>(insight::FilmPatterns().size()); ++p) {
+    const auto& pattern = insight::FilmPatterns()[static_cast<std::size_t>(p)];
+    const std::int64_t cycle = insight::CycleFields(pattern);
+    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{1}, cycle - 1}) {
+      const insight::FilmPlacement laid{p, offset};
+      std::map<std::int64_t, int> input_of_field;
+      for (std::int64_t g = 4; g < 4 + 3 * cycle; ++g) {
+        input_of_field[g] = static_cast<int>(insight::PictureOfField(laid, g));
+      }
+      const insight::FilmPlacement found = FilmLayoutOf(input_of_field);
+      EXPECT_EQ(found.pattern, p) << pattern.text;
+      EXPECT_LE(found.offset, offset) << pattern.text;
+      for (std::int64_t g = 0; g < cycle; ++g) {
+        EXPECT_EQ(insight::PictureOfField(found, g) - insight::PictureOfField(found, g - 1),
+                  insight::PictureOfField(laid, g) - insight::PictureOfField(laid, g - 1))
+            << pattern.text << " at " << offset << ", field " << g;
+      }
+    }
+  }
+  struct Refused {
+    const char* name;
+    std::vector<int> inputs;  // of fields 0, 1, 2, ...
+    const char* message;
+  };
+  const Refused refused[] = {
+      {"a picture a field",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       "its fields follow no film pattern"},
+      {"3:2, then 2:2",
+       {0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6},
+       "its fields follow no film pattern"},
+      {"too few fields to tell", {0, 0, 1}, "its fields follow no film pattern"},
+  };
+  for (const Refused& r : refused) {
+    std::map<std::int64_t, int> input_of_field;
+    for (std::size_t g = 0; g < r.inputs.size(); ++g) {
+      input_of_field[static_cast<std::int64_t>(g)] = r.inputs[g];
+    }
+    try {
+      FilmLayoutOf(input_of_field);
+      ADD_FAILURE() << r.name << ": no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), r.message) << r.name;
+    }
+  }
+}
+
+// Shifted 2:2 film: each frame the second field of one picture and the
+// first of the next. Its pattern and offset, moved by two fields where a
+// frame was cut.
+TEST(DeriveTruth, PlacesFilmOfAnyPatternAndFollowsItsEdits) {
+  std::vector<FrameFields> frames;
+  for (int c = 0; c < 12; ++c) {
+    if (c == 6) continue;  // cut after the cadence step
+    frames.push_back(F({c, c, c}, {c + 1, c + 1, c}));
+  }
+  const std::vector<TruthRow> rows =
+      DeriveTruth(frames, {{TruthKind::kTelecine, false, 0, 13}}, kNothingBarelyDiffers);
+  std::string film;
+  for (const TruthRow& row : rows) {
+    film += row.pattern + "@" + std::to_string(row.film_offset.value_or(-1)) + " ";
+    EXPECT_FALSE(row.phase.has_value());
+    EXPECT_EQ(row.field_order, FieldOrder::kTop);
+  }
+  EXPECT_EQ(film, "2:2@1 2:2@1 2:2@1 2:2@1 2:2@1 2:2@1 2:2@3 2:2@3 2:2@3 2:2@3 2:2@3 ");
+}
+
+// A blended field belongs to its frame's other field's part, or to the
+// part of the frame before; a blend where no part is blended is refused.
+TEST(DeriveTruth, TakesBlendsForTheirBlendedPart) {
+  const std::vector<FrameFields> frames = {F({0, 0, 0}, {kBlendedPicture, 1, 0}),
+                                           F({kBlendedPicture, 2, 1}, {kBlendedPicture, 3, 1}),
+                                           F({kBlendedPicture, 4, 2}, {2, 5, 2})};
+  const std::vector<TruthRow> rows =
+      DeriveTruth(frames, {{TruthKind::kBlended, false, 0, 3}}, kNothingBarelyDiffers);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const TruthRow& row : rows) {
+    EXPECT_EQ(row.kind, TruthKind::kBlended);
+    EXPECT_EQ(row.field_order, FieldOrder::kTop);
+    EXPECT_TRUE(row.woven());
+    EXPECT_FALSE(row.still);
+  }
+  try {
+    DeriveTruth(frames, {{TruthKind::kInterlaced, false, 0, 3}}, kNothingBarelyDiffers);
+    ADD_FAILURE() << "a blend in an interlaced part";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "frame 0: it shows a blend outside a blended part");
+  }
+}
+
+TEST(ParseParts, ReadsEachKindAndAHybridsVideoShare) {
+  const std::vector<Part> parts =
+      ParseParts("telecine:0:10,soft:10:5,hybrid:15:20:0.25,blended:35:4");
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_TRUE(parts[1].soft_telecine);
+  EXPECT_EQ(parts[2].kind, TruthKind::kHybrid);
+  EXPECT_DOUBLE_EQ(parts[2].video_share, 0.25);
+  EXPECT_EQ(parts[3].kind, TruthKind::kBlended);
+  EXPECT_EQ(parts[3].first_picture, 35);
+  for (const char* wrong : {"hybrid:0:10", "telecine:0:10:0.5", "hybrid:0:10:1.5", "hybrid:0:10:x",
+                            "film:0:10", "telecine:0", ""}) {
+    EXPECT_THROW(ParseParts(wrong), std::runtime_error) << wrong;
+  }
+}
+
 TEST(StillMeasure, AFieldBarelyDiffersWhenNoBlockMovesMoreThanTwoLevels) {
   struct Change {
     const char* name;
@@ -201,18 +336,31 @@ TEST(StillMeasure, AFieldBarelyDiffersWhenNoBlockMovesMoreThanTwoLevels) {
 }
 
 TEST(TruthCsv, ReadsBackWhatItWrites) {
+  const auto row = [](std::int64_t frame, int top, int bottom, TruthKind kind,
+                      std::optional<int> phase, FieldOrder order, bool soft, bool still,
+                      std::string pattern = "", std::optional<std::int64_t> offset = {},
+                      std::optional<double> share = {}) {
+    return TruthRow{frame,  top,  bottom, kind, phase, order, soft, still, std::move(pattern),
+                    offset, share};
+  };
   const std::vector<TruthRow> rows = {
-      {0, 0, 0, TruthKind::kTelecine, 2, FieldOrder::kTop, false, false},
-      {1, 0, 1, TruthKind::kTelecine, 2, FieldOrder::kTop, false, true},
-      {2, 3, 2, TruthKind::kInterlaced, std::nullopt, FieldOrder::kBottom, false, false},
-      {3, 4, 4, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, true, false},
-      {4, 5, 5, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, true}};
+      row(0, 0, 0, TruthKind::kTelecine, 2, FieldOrder::kTop, false, false, "3:2", 8),
+      row(1, 0, 1, TruthKind::kTelecine, 2, FieldOrder::kTop, false, true, "3:2", 6),
+      row(2, 3, 2, TruthKind::kInterlaced, std::nullopt, FieldOrder::kBottom, false, false),
+      row(3, 4, 4, TruthKind::kProgressive, std::nullopt, FieldOrder::kNone, true, false),
+      row(4, 5, 5, TruthKind::kStill, std::nullopt, FieldOrder::kNone, false, true),
+      row(5, 6, 7, TruthKind::kTelecine, std::nullopt, FieldOrder::kBottom, false, false, "2:2", 1),
+      row(6, -1, 8, TruthKind::kBlended, std::nullopt, FieldOrder::kTop, false, false),
+      row(7, 9, 9, TruthKind::kHybrid, 1, FieldOrder::kTop, false, false, "3:2", 0, 0.25)};
   std::stringstream csv;
   WriteTruthCsv(rows, csv);
   EXPECT_EQ(csv.str(),
-            "frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still\n"
-            "0,0,0,telecine,2,top,0,0\n1,0,1,telecine,2,top,0,1\n"
-            "2,3,2,interlaced,,bottom,0,0\n3,4,4,progressive,,,1,0\n4,5,5,still,,,0,1\n");
+            "frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still,pattern,"
+            "film_offset,video_share\n"
+            "0,0,0,telecine,2,top,0,0,3:2,8,\n1,0,1,telecine,2,top,0,1,3:2,6,\n"
+            "2,3,2,interlaced,,bottom,0,0,,,\n3,4,4,progressive,,,1,0,,,\n4,5,5,still,,,0,1,,,\n"
+            "5,6,7,telecine,,bottom,0,0,2:2,1,\n6,-1,8,blended,,top,0,0,,,\n"
+            "7,9,9,hybrid,1,top,0,0,3:2,0,0.25\n");
   EXPECT_EQ(ReadTruthCsv(csv), rows);
 }
 
@@ -220,13 +368,23 @@ TEST(TruthCsv, RefusesMalformedLinesNamingThem) {
   const std::string header = std::string(kTruthCsvHeader) + "\n";
   const std::pair<std::string, std::string> cases[] = {
       {"frame,top,bottom\n", "line 1: the header must be"},
-      {header + "0,0,0,telecine,2,top,0\n", "line 2: 8 fields expected"},
-      {header + "0,0,0,film,,top,0,0\n", "line 2: a malformed field"},
-      {header + "0,0,x,progressive,,,0,0\n", "line 2: a malformed field"},
-      {header + "0,0,0,telecine,5,top,0,0\n", "line 2: a bad phase"},
-      {header + "0,0,0,telecine,,top,0,0\n", "line 2: a phase belongs to telecine frames"},
-      {header + "0,0,1,interlaced,1,top,0,0\n", "line 2: a phase belongs to telecine frames"},
-      {header + "0,0,0,progressive,,,0,0\n2,1,1,progressive,,,0,0\n",
+      {header + "0,0,0,telecine,2,top,0,0\n", "line 2: 11 fields expected"},
+      {header + "0,0,0,film,,top,0,0,,,\n", "line 2: a malformed field"},
+      {header + "0,0,x,progressive,,,0,0,,,\n", "line 2: a malformed field"},
+      {header + "0,-2,0,progressive,,,0,0,,,\n", "line 2: a malformed field"},
+      {header + "0,0,0,telecine,5,top,0,0,3:2,0,\n", "line 2: a bad phase"},
+      {header + "0,0,0,telecine,,top,0,0,3:2,0,\n", "line 2: a phase belongs to 3:2 film frames"},
+      {header + "0,0,1,telecine,1,top,0,0,2:2,1,\n", "line 2: a phase belongs to 3:2 film frames"},
+      {header + "0,0,1,interlaced,1,top,0,0,,,\n", "line 2: a phase belongs to 3:2 film frames"},
+      {header + "0,0,0,telecine,,top,0,0,,,\n", "line 2: a pattern belongs to film frames"},
+      {header + "0,0,1,interlaced,,top,0,0,2:2,,\n", "line 2: a pattern belongs to film frames"},
+      {header + "0,0,0,telecine,,top,0,0,4:4,0,\n", "line 2: an unknown pattern 4:4"},
+      {header + "0,0,0,telecine,,top,0,0,2:2,,\n", "line 2: a film offset belongs to film"},
+      {header + "0,0,0,telecine,,top,0,0,2:2,-1,\n", "line 2: a bad film offset"},
+      {header + "0,0,0,hybrid,,top,0,0,2:2,1,\n", "line 2: a video share belongs to hybrid"},
+      {header + "0,0,0,telecine,,top,0,0,2:2,1,0.5\n", "line 2: a video share belongs to hybrid"},
+      {header + "0,0,0,hybrid,,top,0,0,2:2,1,1.5\n", "line 2: a bad video share"},
+      {header + "0,0,0,progressive,,,0,0,,,\n2,1,1,progressive,,,0,0,,,\n",
        "line 3: frames must run 0, 1, 2, ..."},
   };
   for (const auto& [text, message] : cases) {

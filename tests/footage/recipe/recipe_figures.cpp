@@ -11,12 +11,11 @@ namespace {
 
 constexpr double kFilmTarget = 0.99;
 constexpr double kStrayTarget = 0.01;
-constexpr double kDurationTolerance = 0.02;
 
 std::vector<FilmStretch> FilmStretches(const std::vector<TruthRow>& truth) {
   std::vector<FilmStretch> stretches;
   for (std::size_t f = 0; f < truth.size(); ++f) {
-    if (truth[f].kind != TruthKind::kTelecine) continue;
+    if (!truth[f].film()) continue;
     const auto frame = static_cast<std::int64_t>(f);
     if (stretches.empty() || stretches.back().last != frame - 1) {
       stretches.push_back({.first = frame, .last = frame, .lost = {}});
@@ -25,6 +24,27 @@ std::vector<FilmStretch> FilmStretches(const std::vector<TruthRow>& truth) {
     }
   }
   return stretches;
+}
+
+// The pictures of the blended frames: from the least to the most that a
+// field of theirs shows alone.
+template <class WasGiven>
+void CountBlendedPictures(const std::vector<TruthRow>& truth, const WasGiven& was_given,
+                          RecipeFigures& figures) {
+  int least = -1, most = -1;
+  for (const TruthRow& row : truth) {
+    if (row.kind != TruthKind::kBlended) continue;
+    figures.has_blended = true;
+    for (const int picture : {row.top_picture, row.bottom_picture}) {
+      if (picture == kBlendedPicture) continue;
+      least = least < 0 ? picture : std::min(least, picture);
+      most = std::max(most, picture);
+    }
+  }
+  for (int picture = least; least >= 0 && picture <= most; ++picture) {
+    ++figures.blended_pictures;
+    figures.blended_given += was_given(picture);
+  }
 }
 
 std::string Percent(double share) {
@@ -48,6 +68,8 @@ std::vector<std::int64_t> PictureShows(const std::vector<TruthRow>& truth, int p
         break;
       case TruthKind::kStill:  // a field each, as woven video
       case TruthKind::kInterlaced:
+      case TruthKind::kHybrid:
+      case TruthKind::kBlended:  // kBlendedPicture shows nothing
         show(row.top_picture, 1);
         show(row.bottom_picture, 1);
         break;
@@ -72,6 +94,7 @@ double Share(std::int64_t part, std::int64_t whole) {
 RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
                            const std::vector<PictureMatch>& matches) {
   RecipeFigures figures;
+  figures.input_frames = static_cast<std::int64_t>(truth.size());
   int pictures = 0;
   for (const PictureMatch& match : matches)
     pictures = std::max(pictures, match.picture.value_or(-1) + 1);
@@ -108,6 +131,7 @@ RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
     figures.film_recoverable += stretch.recoverable;
     figures.film_given_back += stretch.given_back;
   }
+  CountBlendedPictures(truth, was_given, figures);
   for (const TruthRow& row : truth) {
     if (row.kind == TruthKind::kProgressive || row.kind == TruthKind::kStill) {
       ++figures.progressive;
@@ -128,7 +152,7 @@ RecipeFigures FigureRecipe(const std::vector<TruthRow>& truth,
   return figures;
 }
 
-std::vector<std::string> MissedTargets(const RecipeFigures& figures) {
+std::vector<std::string> MissedTargets(const RecipeFigures& figures, double duration_within) {
   std::vector<std::string> missed;
   for (const FilmStretch& stretch : figures.film) {
     const double share = Share(stretch.given_back, stretch.recoverable);
@@ -151,16 +175,22 @@ std::vector<std::string> MissedTargets(const RecipeFigures& figures) {
   const auto unmatched = static_cast<std::int64_t>(figures.unmatched.size());
   const auto duplicated = static_cast<std::int64_t>(figures.duplicated.size());
   const double stray = Share(unmatched + duplicated, figures.output_frames);
-  if (figures.output_frames == 0 || stray > kStrayTarget) {
+  if (figures.has_blended) {
+    if (figures.output_frames == 0 || figures.output_frames > figures.input_frames) {
+      missed.push_back(std::to_string(figures.output_frames) + " frames from " +
+                       std::to_string(figures.input_frames) +
+                       " with blends (target at most as many)");
+    }
+  } else if (figures.output_frames == 0 || stray > kStrayTarget) {
     missed.push_back(std::to_string(unmatched) + " unmatched and " + std::to_string(duplicated) +
                      " duplicated of " + std::to_string(figures.output_frames) + " frames (" +
                      Percent(stray) + ", target at most 1%)");
   }
   if (!figures.duration_ratio) {
     missed.push_back("the durations are unknown");
-  } else if (std::abs(*figures.duration_ratio - 1.0) > kDurationTolerance) {
+  } else if (std::abs(*figures.duration_ratio - 1.0) > duration_within) {
     missed.push_back("the result lasts " + Percent(*figures.duration_ratio) +
-                     " of the input (target within 2%)");
+                     " of the input (target within " + Percent(duration_within) + ")");
   }
   return missed;
 }
@@ -179,13 +209,17 @@ std::vector<std::string> MissedAgainst(const RecipeFigures& figures, const Recip
           Share(other.progressive_kept, other.progressive), true);
   compare("woven video frames given back", Share(figures.woven_video_given, figures.woven_video),
           Share(other.woven_video_given, other.woven_video), true);
+  compare("blended pictures given back", Share(figures.blended_given, figures.blended_pictures),
+          Share(other.blended_given, other.blended_pictures), true);
   const auto stray = [](const std::vector<std::int64_t>& frames, const RecipeFigures& of) {
     return Share(static_cast<std::int64_t>(frames.size()), of.output_frames);
   };
-  compare("unmatched frames", stray(figures.unmatched, figures), stray(other.unmatched, other),
-          false);
-  compare("duplicated frames", stray(figures.duplicated, figures), stray(other.duplicated, other),
-          false);
+  if (!figures.has_blended) {
+    compare("unmatched frames", stray(figures.unmatched, figures), stray(other.unmatched, other),
+            false);
+    compare("duplicated frames", stray(figures.duplicated, figures), stray(other.duplicated, other),
+            false);
+  }
   if (figures.duration_ratio && other.duration_ratio) {
     const double frame = 1.0 / static_cast<double>(std::max<std::int64_t>(input_frames, 1));
     const double off = std::abs(*figures.duration_ratio - 1.0);

@@ -13,7 +13,8 @@
 
 namespace vorlith::footage {
 
-// A run of telecined frames in the truth, and its film pictures.
+// A run of film frames (telecine or hybrid) in the truth, and its film
+// pictures.
 struct FilmStretch {
   std::int64_t first = 0;  // frames of the case
   std::int64_t last = 0;
@@ -38,6 +39,14 @@ struct RecipeFigures {
   std::int64_t woven_video = 0;
   std::int64_t woven_video_given = 0;
   std::vector<std::int64_t> woven_video_lost;
+  // Blended frames: the pictures they are made of (from the least to the
+  // most that a field of theirs shows alone), and those a frame of the
+  // result matched. No recipe need give back a blend's every picture, but
+  // none may give back fewer than another, nor more frames than there were.
+  std::int64_t input_frames = 0;
+  bool has_blended = false;
+  std::int64_t blended_pictures = 0;
+  std::int64_t blended_given = 0;
   std::int64_t output_frames = 0;
   // The result's frames (counted from 0) that match no picture, and those
   // that show a picture more often than the source does (PictureShows).
@@ -49,11 +58,13 @@ struct RecipeFigures {
 
 // How many frames of a right result show each of `pictures` source
 // pictures: one for each progressive frame that holds it, each field of
-// woven video and of a held picture (deinterlaced at the field rate, a
-// title card in interlaced video shows in every field without repeating
-// anything that moves), and each film frame that its telecined fields stand for
-// (2 or 3 fields each, so 5 for a picture held over two film frames); at
-// least one for a picture the truth names.
+// woven video, of a held picture and of a hybrid's film (deinterlaced at
+// the field rate, a title card in interlaced video shows in every field
+// without repeating anything that moves, and a hybrid's film pictures
+// repeat under its moving video), each film frame that its telecined
+// fields stand for (2 or 3 fields each, so 5 for a picture held over two
+// film frames), and each field of a blend that shows it alone; at least
+// one for a picture the truth names.
 std::vector<std::int64_t> PictureShows(const std::vector<TruthRow>& truth, int pictures);
 
 // The figures of the result whose frames, in order, matched `matches`;
@@ -66,13 +77,16 @@ double Share(std::int64_t part, std::int64_t whole);
 
 // What a recipe must reach: at least 99% of the recoverable pictures of
 // every film stretch, every progressive frame, a picture of every woven
-// video frame, at most 1% of the result's frames unmatched or duplicated,
-// and a duration within 2% of the input's. A line for each target missed.
-std::vector<std::string> MissedTargets(const RecipeFigures& figures);
+// video frame, at most 1% of the result's frames unmatched or duplicated
+// (with blended frames instead no more frames than the input has: a blend
+// matches no picture), and a duration within `duration_within` of the
+// input's (a share: 0.02 is 2%). A line for each target missed.
+std::vector<std::string> MissedTargets(const RecipeFigures& figures, double duration_within = 0.02);
 
 // The targets against another recipe's figures on the same case of
-// `input_frames` frames: each share given back at least as large, as few
-// frames unmatched and duplicated, a duration as near the input's, give or
+// `input_frames` frames: each share given back (blended pictures among
+// them) at least as large, as few
+// frames unmatched and duplicated (but with blends), a duration as near the input's, give or
 // take one input frame (the last frame's duration is a guess in both). A
 // line for each missed.
 std::vector<std::string> MissedAgainst(const RecipeFigures& figures, const RecipeFigures& other,

@@ -2,6 +2,7 @@
 // recipe_matcher --name NAME --truth truth.csv --source source.y4m
 //                --result RESULT.y4m [--durations INPUT RESULT]
 //                [--against NAME RESULT.y4m DURATION] [--details] [--check]
+//                [--duration-within SHARE]
 // Matches every frame of an inverse-telecine recipe's result (decoded to
 // y4m, each frame once, in order) with the nearest of the case's source
 // pictures by luma PSNR, and prints one row of the table: the share of
@@ -11,7 +12,10 @@
 // over the input's (seconds given by --durations). --against adds the row of
 // another recipe's result on the same case. --details lists what was lost;
 // --check adds each target missed (and each figure worse than the other
-// recipe's) and exits 1 when one was. Exits 2 for unreadable input.
+// recipe's) and exits 1 when one was; --duration-within sets how far the
+// duration may be off (default 0.02, 2%). Exits 2 for unreadable input. On a
+// hybrid case the frames are matched above its video alone.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -34,7 +38,8 @@ int Usage() {
   std::cerr << "usage: recipe_matcher --header\n"
                "       recipe_matcher --name NAME --truth truth.csv --source source.y4m"
                " --result RESULT.y4m [--durations INPUT RESULT]"
-               " [--against NAME RESULT.y4m DURATION] [--details] [--check]\n";
+               " [--against NAME RESULT.y4m DURATION] [--details] [--check]"
+               " [--duration-within SHARE]\n";
   return 2;
 }
 
@@ -77,6 +82,10 @@ std::string List(const std::vector<Number>& numbers) {
 }
 
 void PrintDetails(const RecipeFigures& figures) {
+  if (figures.has_blended) {
+    std::cout << "    blended pictures given back: "
+              << Cell(figures.blended_given, figures.blended_pictures) << '\n';
+  }
   for (const FilmStretch& stretch : figures.film) {
     if (stretch.lost.empty()) continue;
     std::cout << "    film frames " << stretch.first << '-' << stretch.last
@@ -96,12 +105,27 @@ void PrintDetails(const RecipeFigures& figures) {
   }
 }
 
-std::vector<PictureMatch> MatchResult(const std::vector<LumaPicture>& sources,
+// The rows of the picture above a hybrid's video, which covers the
+// bottom `video_share` of it: the film is matched there alone.
+LumaPicture AboveVideo(LumaPicture picture, double video_share) {
+  picture.height = static_cast<int>(picture.height * (1.0 - video_share));
+  picture.samples.resize(static_cast<std::size_t>(picture.width) *
+                         static_cast<std::size_t>(picture.height));
+  return picture;
+}
+
+std::vector<PictureMatch> MatchResult(std::vector<LumaPicture> sources,
                                       const std::vector<TruthRow>& truth,
                                       const std::string& result) {
+  double video_share = 0;
+  for (const TruthRow& row : truth)
+    video_share = std::max(video_share, row.video_share.value_or(0));
+  for (LumaPicture& source : sources) source = AboveVideo(std::move(source), video_share);
   PictureMatcher matcher(sources, PictureShows(truth, static_cast<int>(sources.size())));
   std::vector<PictureMatch> matches;
-  for (const LumaPicture& frame : ReadLumaPictures(result)) matches.push_back(matcher.Match(frame));
+  for (LumaPicture& frame : ReadLumaPictures(result)) {
+    matches.push_back(matcher.Match(AboveVideo(std::move(frame), video_share)));
+  }
   return matches;
 }
 
@@ -117,6 +141,7 @@ double Seconds(const std::string& text) {
 int main(int argc, char** argv) {
   std::string name, truth_path, source_path, result_path, other_name, other_path;
   std::optional<double> input_seconds, result_seconds, other_seconds;
+  double duration_within = 0.02;
   bool details = false, check = false;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -143,6 +168,8 @@ int main(int argc, char** argv) {
       } else if (option == "--durations") {
         input_seconds = Seconds(next());
         result_seconds = Seconds(next());
+      } else if (option == "--duration-within") {
+        duration_within = Seconds(next());
       } else if (option == "--against") {
         other_name = next();
         other_path = next();
@@ -176,7 +203,7 @@ int main(int argc, char** argv) {
   if (input_seconds) figures.duration_ratio = *result_seconds / *input_seconds;
   std::cout << Row(name, frames, figures) << '\n';
   if (details) PrintDetails(figures);
-  std::vector<std::string> missed = MissedTargets(figures);
+  std::vector<std::string> missed = MissedTargets(figures, duration_within);
   if (!other_path.empty()) {
     RecipeFigures other = FigureRecipe(truth, other_matches);
     if (input_seconds) other.duration_ratio = *other_seconds / *input_seconds;

@@ -5,27 +5,82 @@
 #include <map>
 #include <stdexcept>
 
+#include "cadence_kinds.h"
+#include "film_patterns.h"
+
 namespace vorlith::footage {
 namespace {
 
-constexpr int kCycle = 5;
 constexpr double kLabelTarget = 0.99;
 constexpr double kPulldownFlagsTold = 0.3;
 
+bool IsFilmKind(std::string_view kind) { return kind == "telecine" || kind == "hybrid"; }
+
+bool IsWovenKind(std::string_view kind) {
+  return IsFilmKind(kind) || kind == "interlaced" || kind == "blended";
+}
+
+// 3:2 film whose woven frames fall on `position` and the next.
+insight::FilmPlacement ThreeTwoAt(int position) {
+  insight::CadenceSegment segment;
+  segment.woven_position = position;
+  return insight::FilmOf(segment);
+}
+
+// The least offset that lays the pattern's picture boundaries as
+// `placement` does.
+std::int64_t LeastOffset(const insight::FilmPlacement& placement) {
+  const auto& pattern = insight::FilmPatterns()[static_cast<std::size_t>(placement.pattern)];
+  const std::int64_t cycle = insight::CycleFields(pattern);
+  const auto boundaries = [&](std::int64_t offset) {
+    std::vector<bool> starts;
+    const insight::FilmPlacement at{placement.pattern, offset};
+    for (std::int64_t g = 0; g < cycle; ++g) {
+      starts.push_back(insight::PictureOfField(at, g) != insight::PictureOfField(at, g - 1));
+    }
+    return starts;
+  };
+  const std::vector<bool> wanted = boundaries(((placement.offset % cycle) + cycle) % cycle);
+  for (std::int64_t offset = 0;; ++offset) {
+    if (boundaries(offset) == wanted) return offset;
+  }
+}
+
+std::string FilmLabel(std::string kind, const std::string& pattern,
+                      std::optional<insight::FilmPlacement> placement) {
+  kind.append(" ").append(pattern);
+  if (placement) kind.append("@").append(std::to_string(LeastOffset(*placement)));
+  return kind;
+}
+
+std::optional<insight::FilmPlacement> SegmentFilm(const Segment& segment) {
+  const int pattern = insight::FilmPatternIndex(segment.pattern.value_or("3:2"));
+  if (pattern < 0) return std::nullopt;
+  if (segment.film_offset) return insight::FilmPlacement{pattern, *segment.film_offset};
+  if (!segment.woven_position || pattern != insight::FilmPatternIndex("3:2")) return std::nullopt;
+  return ThreeTwoAt(*segment.woven_position);
+}
+
+}  // namespace
+
 std::string TruthLabel(const TruthRow& row) {
-  std::string label(TruthKindName(row.kind));
-  if (row.phase) label.append("@").append(std::to_string(*row.phase));
-  return label;
+  std::string kind(TruthKindName(row.kind));
+  if (!row.film()) return kind;
+  if (row.pattern.empty()) {
+    return FilmLabel(kind, "3:2", row.phase ? std::optional(ThreeTwoAt(*row.phase)) : std::nullopt);
+  }
+  return FilmLabel(
+      kind, row.pattern,
+      insight::FilmPlacement{insight::FilmPatternIndex(row.pattern), row.film_offset.value_or(0)});
 }
 
 std::string SegmentLabel(const Segment* segment) {
   if (segment == nullptr) return "none";
-  std::string label = segment->kind;
-  if (segment->kind == "telecine" && segment->woven_position) {
-    label.append("@").append(std::to_string(*segment->woven_position));
-  }
-  return label;
+  if (!IsFilmKind(segment->kind)) return segment->kind;
+  return FilmLabel(segment->kind, segment->pattern.value_or("3:2"), SegmentFilm(*segment));
 }
+
+namespace {
 
 // The segment of each frame (null where none covers it).
 std::vector<const Segment*> SegmentOfFrames(const std::vector<Segment>& segments,
@@ -41,14 +96,12 @@ std::vector<const Segment*> SegmentOfFrames(const std::vector<Segment>& segments
 }
 
 // Whether the segments say that frame f weaves two pictures: a telecine
-// segment at its two positions, an interlaced one everywhere.
+// segment where its film does, the other woven kinds everywhere.
 bool SegmentWeaves(const Segment* segment, std::int64_t f) {
-  if (segment == nullptr) return false;
-  if (segment->kind == "interlaced") return true;
-  if (segment->kind != "telecine" || !segment->woven_position) return false;
-  const int position = static_cast<int>(f % kCycle);
-  return position == *segment->woven_position ||
-         position == (*segment->woven_position + 1) % kCycle;
+  if (segment == nullptr || !IsWovenKind(segment->kind)) return false;
+  if (segment->kind != "telecine") return true;
+  const auto film = SegmentFilm(*segment);
+  return film && insight::WeavesTwoPictures(*film, f);
 }
 
 std::vector<bool> JudgedFrames(const std::vector<TruthRow>& truth) {
@@ -123,7 +176,7 @@ void ScoreFieldOrders(const std::vector<TruthRow>& truth, const std::vector<Segm
     if (row.field_order != FieldOrder::kNone) score.truth_has_field_order = true;
   }
   for (const Segment& segment : segments) {
-    if (segment.kind != "telecine" && segment.kind != "interlaced") continue;
+    if (!IsWovenKind(segment.kind)) continue;
     std::map<FieldOrder, int> votes;
     for (std::int64_t f = std::max<std::int64_t>(segment.first, 0);
          f <= segment.last && f < static_cast<std::int64_t>(truth.size()); ++f) {
@@ -157,6 +210,27 @@ std::optional<bool> SoftTelecineTold(const std::vector<TruthRow>& truth,
     }
   }
   return false;
+}
+
+double IdetLabelAccuracy(const std::vector<TruthRow>& truth, const std::vector<bool>& idet_woven) {
+  const std::vector<bool> judged = JudgedFrames(truth);
+  std::int64_t judged_frames = 0, right = 0;
+  for (std::size_t f = 0; f < truth.size(); ++f) {
+    if (!judged[f]) continue;
+    ++judged_frames;
+    switch (truth[f].kind) {
+      case TruthKind::kProgressive:
+      case TruthKind::kStill:
+        right += !idet_woven[f];
+        break;
+      case TruthKind::kInterlaced:
+        right += idet_woven[f];
+        break;
+      default:
+        break;
+    }
+  }
+  return Fraction(right, judged_frames);
 }
 
 std::string Format(const char* format, double value) {
@@ -196,16 +270,18 @@ CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& a
     const bool said = answer.woven ? (*answer.woven)[f] : SegmentWeaves(of[f], f);
     woven_right += either || said == woven;
     idet_right += either || idet_woven[f] == woven;
+    score.has_blended = score.has_blended || truth[f].kind == TruthKind::kBlended;
   }
   score.woven_accuracy = Fraction(woven_right, frames);
   score.idet_woven_accuracy = Fraction(idet_right, frames);
+  score.idet_label_accuracy = IdetLabelAccuracy(truth, idet_woven);
 
   ScoreFieldOrders(truth, answer.segments, score);
   score.soft_telecine_told = SoftTelecineTold(truth, answer);
   return score;
 }
 
-std::vector<std::string> MissedTargets(const CaseScore& score) {
+std::vector<std::string> MissedTargets(const CaseScore& score, std::optional<double> woven_target) {
   std::vector<std::string> missed;
   if (score.label_accuracy < kLabelTarget) {
     missed.push_back("label accuracy " + Format("%.3f", score.label_accuracy) + " < " +
@@ -214,14 +290,16 @@ std::vector<std::string> MissedTargets(const CaseScore& score) {
   if (score.field_order_right < score.field_order_segments) {
     missed.push_back("field order wrong or missing on " +
                      std::to_string(score.field_order_segments - score.field_order_right) + " of " +
-                     std::to_string(score.field_order_segments) +
-                     " telecine and interlaced segments");
+                     std::to_string(score.field_order_segments) + " segments of woven kinds");
   } else if (score.truth_has_field_order && score.field_order_segments == 0) {
-    missed.push_back("no telecine or interlaced segment where the case has some");
+    missed.push_back("no segment of a woven kind where the case has some");
   }
   if (score.woven_accuracy < score.idet_woven_accuracy) {
     missed.push_back("woven accuracy " + Format("%.3f", score.woven_accuracy) + " < idet's " +
                      Format("%.3f", score.idet_woven_accuracy));
+  } else if (woven_target && !score.has_blended && score.woven_accuracy < *woven_target) {
+    missed.push_back("woven accuracy " + Format("%.3f", score.woven_accuracy) + " < " +
+                     Format("%.2f", *woven_target));
   }
   if (score.soft_telecine_told == false) missed.push_back("soft telecine not told");
   return missed;

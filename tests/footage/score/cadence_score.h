@@ -1,7 +1,7 @@
 // How framehost's answer for a case compares with the case's truth: the
-// label (kind and phase) of each frame, which frames weave two pictures,
-// each segment's field order, and whether soft telecine was told; ffmpeg
-// idet's verdicts on the same frames beside it.
+// label (kind, and for film its pattern and placement) of each frame, which frames weave two
+// pictures, each segment's field order, and whether soft telecine was told; ffmpeg idet's verdicts
+// on the same frames beside it.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,13 @@ namespace vorlith::footage {
 struct Segment {
   std::int64_t first = 0;
   std::int64_t last = 0;
-  std::string kind;                        // telecine, interlaced, progressive, mixed, still
-  std::optional<int> woven_position;       // telecine: the first of its two positions
-  std::optional<std::string> field_order;  // "top", "bottom"; none when not said
-  std::optional<double> pulldown_flags;    // the fraction of frames flagged to repeat a field
+  std::string kind;  // telecine, interlaced, progressive, mixed, still, blended, hybrid
+  std::optional<int> woven_position;        // telecine: the first of its positions
+  std::optional<std::string> field_order;   // "top", "bottom"; none when not said
+  std::optional<double> pulldown_flags;     // the fraction of frames flagged to repeat a field
+  std::optional<std::string> pattern;       // film: "3:2", "2:2", ...; 3:2 when not said
+  std::optional<std::int64_t> film_offset;  // film: its placement's offset
+  std::optional<double> video_share;        // hybrid: the share of the picture that is video
 };
 
 // What framehost said of a case.
@@ -37,7 +40,7 @@ struct FramehostAnswer {
 struct LabelMiss {
   std::int64_t first = 0;
   std::int64_t last = 0;
-  std::string truth;  // "telecine@2", "interlaced", ...
+  std::string truth;  // "telecine 3:2@2", "interlaced", ...
   std::string given;
 };
 
@@ -54,7 +57,12 @@ struct CaseScore {
   double label_accuracy = 0;
   double woven_accuracy = 0;
   double idet_woven_accuracy = 0;
-  int field_order_segments = 0;  // telecine and interlaced segments over frames with an order
+  // idet's single-frame verdicts taken for labels: progressive (not woven)
+  // on progressive and still frames, woven on interlaced ones; idet names
+  // no film, blend or hybrid.
+  double idet_label_accuracy = 0;
+  bool has_blended = false;      // the truth has blended frames
+  int field_order_segments = 0;  // woven kinds' segments over frames with an order
   int field_order_right = 0;
   bool truth_has_field_order = false;
   std::optional<bool> soft_telecine_told;  // none when the case has no soft telecine
@@ -62,7 +70,16 @@ struct CaseScore {
   std::vector<FieldOrderMiss> field_order_misses;
 };
 
-// Frames within this distance of a true change of label (kind or phase)
+// A frame's label as the scorer compares them: the kind, and for film (telecine,
+// hybrid) its pattern and the least offset that puts the picture
+// boundaries where its placement does, as "telecine 2:3:3:2@3". A truth
+// row of film without a pattern is 3:2 at its phase; a 3:2 segment without
+// a film offset is placed by its positions; another without one has no
+// placement, and no label of the truth's.
+std::string TruthLabel(const TruthRow& row);
+std::string SegmentLabel(const Segment* segment);
+
+// Frames within this distance of a true change of label
 // are not judged: where exactly a cut falls is for the segments' own tests.
 inline constexpr int kChangeMargin = 2;
 
@@ -71,9 +88,11 @@ CaseScore ScoreCase(const std::vector<TruthRow>& truth, const FramehostAnswer& a
                     const std::vector<bool>& idet_woven);
 
 // The targets a case must meet: every label right but 1 in 100, the right
-// field order on every telecine and interlaced segment, framehost's woven
-// frames at least as right as idet's, and soft telecine told where there is
-// some. Each target missed gives a line in the result.
-std::vector<std::string> MissedTargets(const CaseScore& score);
+// field order on every segment of a woven kind, framehost's woven frames
+// at least as right as idet's and, where `woven_target` is given and the
+// case has no blended frames, right at least that often, and soft telecine
+// told where there is some. Each target missed gives a line in the result.
+std::vector<std::string> MissedTargets(const CaseScore& score,
+                                       std::optional<double> woven_target = std::nullopt);
 
 }  // namespace vorlith::footage

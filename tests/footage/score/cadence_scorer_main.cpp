@@ -1,18 +1,19 @@
 // cadence_scorer --header
 // cadence_scorer --name NAME --truth truth.csv --stats BASE --idet idet.txt
-//                [--summary FILE] [--details] [--check]
+//                [--summary FILE] [--details] [--check] [--woven-target X]
 // Scores framehost's answer for one case (BASE.json and BASE.csv, as
 // `framehost --stats BASE` writes them, and its standard error in FILE)
-// against the case's truth, with idet's verdicts beside it, and prints one
-// row of the accuracy table (--header prints the table's header). --details
-// adds the frames framehost labelled wrong and the segments whose field
-// order is wrong; --check adds each target missed
-// and exits 1 when one was. Exits 2 for unreadable input.
+// against the case's truth, with idet's verdicts beside it (as labels and
+// as woven frames), and prints one row of the accuracy table (--header prints the table's header).
+// --details adds the frames framehost labelled wrong and the segments whose field order is wrong;
+// --check adds each target missed and exits 1 when one was. Exits 2 for unreadable input.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,7 +29,7 @@ using namespace vorlith::footage;
 int Usage() {
   std::cerr << "usage: cadence_scorer --header\n"
                "       cadence_scorer --name NAME --truth truth.csv --stats BASE --idet idet.txt"
-               " [--summary FILE] [--details] [--check]\n";
+               " [--summary FILE] [--details] [--check] [--woven-target X]\n";
   return 2;
 }
 
@@ -44,7 +45,7 @@ std::string ReadFile(const std::string& path, bool optional = false) {
 }
 
 constexpr const char kHeader[] =
-    "case                frames  label  woven  idet   field order  soft";
+    "case                frames  label  idet   woven  idet   field order  soft";
 
 std::string Row(const std::string& name, const CaseScore& score) {
   const char* soft = !score.soft_telecine_told   ? "-"
@@ -53,16 +54,17 @@ std::string Row(const std::string& name, const CaseScore& score) {
   const std::string orders =
       std::to_string(score.field_order_right) + "/" + std::to_string(score.field_order_segments);
   char row[256];
-  std::snprintf(row, sizeof row, "%-18s %7lld  %5.3f  %5.3f  %5.3f  %-11s  %s", name.c_str(),
-                static_cast<long long>(score.frames), score.label_accuracy, score.woven_accuracy,
-                score.idet_woven_accuracy, orders.c_str(), soft);
+  std::snprintf(row, sizeof row, "%-18s %7lld  %5.3f  %5.3f  %5.3f  %5.3f  %-11s  %s", name.c_str(),
+                static_cast<long long>(score.frames), score.label_accuracy,
+                score.idet_label_accuracy, score.woven_accuracy, score.idet_woven_accuracy,
+                orders.c_str(), soft);
   return row;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string name, truth_path, stats_base, idet_path, summary_path;
+  std::string name, truth_path, stats_base, idet_path, summary_path, woven_target;
   bool details = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -83,11 +85,18 @@ int main(int argc, char** argv) {
                  (option == "--truth" && value(truth_path)) ||
                  (option == "--stats" && value(stats_base)) ||
                  (option == "--idet" && value(idet_path)) ||
-                 (option == "--summary" && value(summary_path)))) {
+                 (option == "--summary" && value(summary_path)) ||
+                 (option == "--woven-target" && value(woven_target)))) {
       return Usage();
     }
   }
   if (name.empty() || truth_path.empty() || stats_base.empty() || idet_path.empty()) return Usage();
+  std::optional<double> woven_at_least;
+  if (!woven_target.empty()) {
+    char* end = nullptr;
+    woven_at_least = std::strtod(woven_target.c_str(), &end);
+    if (*end != '\0' || !(*woven_at_least >= 0 && *woven_at_least <= 1)) return Usage();
+  }
   CaseScore score;
   try {
     std::istringstream truth_text(ReadFile(truth_path));
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!check) return 0;
-  const auto missed = MissedTargets(score);
+  const auto missed = MissedTargets(score, woven_at_least);
   for (const std::string& target : missed) std::cout << "    missed: " << target << '\n';
   return missed.empty() ? 0 : 1;
 }

@@ -26,8 +26,18 @@ Segment ReadSegment(const json& item) {
   segment.first = item.at("first").get<std::int64_t>();
   segment.last = item.at("last").get<std::int64_t>();
   segment.kind = item.at("kind").get<std::string>();
-  if (const auto positions = item.find("positions"); positions != item.end()) {
+  if (const auto positions = item.find("positions");
+      positions != item.end() && positions->is_array() && !positions->empty()) {
     segment.woven_position = positions->at(0).get<int>();
+  }
+  if (const auto pattern = item.find("pattern"); pattern != item.end() && !pattern->is_null()) {
+    segment.pattern = pattern->get<std::string>();
+  }
+  if (const auto offset = item.find("film_offset"); offset != item.end() && !offset->is_null()) {
+    segment.film_offset = offset->get<std::int64_t>();
+  }
+  if (const auto share = item.find("video_share"); share != item.end() && !share->is_null()) {
+    segment.video_share = share->get<double>();
   }
   if (const auto order = item.find("field_order"); order != item.end() && !order->is_null()) {
     segment.field_order = order->get<std::string>();

@@ -18,11 +18,13 @@ struct Part {
   bool soft_telecine = false;  // progressive film flagged for pulldown
   int first_picture = 0;
   int pictures = 0;
+  double video_share = 0;  // hybrid: the share of the picture's rows the video covers
 };
 
 // Parts as make-cases.sh names them: KIND:FIRST:COUNT,... with KIND
-// telecine, interlaced, progressive, still or soft. Throws std::runtime_error
-// naming what is wrong.
+// telecine, interlaced, progressive, still, blended, hybrid or soft, a
+// hybrid part with its video share after another colon. Throws
+// std::runtime_error naming what is wrong.
 std::vector<Part> ParseParts(std::string_view text);
 
 struct FrameFields {
@@ -33,15 +35,20 @@ struct FrameFields {
 // source pictures (the earlier first).
 using FieldsBarelyDiffer = std::function<bool(int before, int after, int parity)>;
 
-// A row for each frame. The field order of a telecine part comes from its
-// woven frames' cadence input numbers (the earlier film frame's field is
-// the first), that of an interlaced part from its pictures; the phase of a
-// telecine frame from where the cadence step weaves (the two adjacent
-// positions of its output, modulo 5, whose fields come from two film
-// frames), moved by the frames cut or joined in front of it since. Throws
-// std::runtime_error, naming the frame, where the numbers contradict the
-// parts: a picture outside them, a frame of two parts, a woven progressive or still
-// frame, field orders that disagree, no woven pair in a telecine part.
+// A row for each frame. The field order of a telecine, hybrid or blended
+// part comes from its woven frames' cadence input numbers (the earlier
+// frame's field is the first), that of an interlaced part from its
+// pictures. The film of a telecine or hybrid part is the pattern whose
+// picture boundaries are where the cadence step's output fields change
+// input frame (FilmLayoutOf), and a frame's film offset that layout moved
+// by the frames cut or joined in front of it since; a 3:2 frame's phase
+// comes the same way. A field of a blended part whose picture is
+// kBlendedPicture belongs to the part of the other field, or of the frame
+// before. Throws std::runtime_error, naming the frame or the part, where
+// the numbers contradict the parts: a picture outside them, a frame of two
+// parts, a blend outside a blended part, a woven progressive or still
+// frame, field orders that disagree, no woven frame in a woven part, film
+// that follows no pattern.
 std::vector<TruthRow> DeriveTruth(const std::vector<FrameFields>& frames,
                                   const std::vector<Part>& parts,
                                   const FieldsBarelyDiffer& barely_differ);

@@ -1,7 +1,8 @@
 // footage_truth --parts KIND:FIRST:COUNT,... [--source SOURCE.y4m]
 // Reads the decoded frames of a case's numbered clip as raw 8-bit luma
 // (256x96 each) on standard input and writes the case's truth CSV to
-// standard output. With --source, a frame whose fields barely differ from
+// standard output. Where a part is blended, a picture number that does not
+// read cleanly is a blend. With --source, a frame whose fields barely differ from
 // the previous frame's in the source pictures counts as still too.
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,7 @@ int Usage() {
   return 2;
 }
 
-std::vector<FrameFields> ReadNumberedFrames(std::FILE* in) {
+std::vector<FrameFields> ReadNumberedFrames(std::FILE* in, bool blends) {
   std::vector<FrameFields> frames;
   std::vector<std::uint8_t> luma(static_cast<std::size_t>(kCodeWidth) * kCodeHeight);
   for (;;) {
@@ -36,8 +37,8 @@ std::vector<FrameFields> ReadNumberedFrames(std::FILE* in) {
       throw std::runtime_error("frame " + std::to_string(frames.size()) + " is cut short");
     }
     try {
-      frames.push_back({ReadFieldNumbers(luma.data(), kCodeWidth, 0),
-                        ReadFieldNumbers(luma.data(), kCodeWidth, 1)});
+      frames.push_back({ReadFieldNumbers(luma.data(), kCodeWidth, 0, blends),
+                        ReadFieldNumbers(luma.data(), kCodeWidth, 1, blends)});
     } catch (const std::runtime_error& error) {
       throw std::runtime_error("frame " + std::to_string(frames.size()) + ": " + error.what());
     }
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
   if (parts_spec.empty()) return Usage();
   try {
     const std::vector<Part> parts = ParseParts(parts_spec);
-    const std::vector<FrameFields> frames = ReadNumberedFrames(stdin);
+    const bool blends = std::any_of(parts.begin(), parts.end(), [](const Part& part) {
+      return part.kind == TruthKind::kBlended;
+    });
+    const std::vector<FrameFields> frames = ReadNumberedFrames(stdin, blends);
     if (frames.empty()) throw std::runtime_error("no frames on standard input");
     std::vector<LumaPicture> source;
     if (!source_path.empty()) source = ReadLumaPictures(source_path);

@@ -31,10 +31,18 @@ struct FieldNumbers {
 // alike to tell).
 std::optional<int> ReadRowCode(std::span<const std::uint8_t> row);
 
+// Whether every band of a row is near black or white, as a code shown
+// alone is after coding; a mix of two pictures' codes leaves the bands
+// where they differ between the two.
+bool RowIsClean(std::span<const std::uint8_t> row);
+
 // The numbers of the field of `parity` (0 top, 1 bottom) of a kCodeWidth x
 // kCodeHeight luma frame with rows `pitch` bytes apart. A number is taken
 // when at least three quarters of the field's rows in its block read it;
 // otherwise throws std::runtime_error saying which number is unreadable.
-FieldNumbers ReadFieldNumbers(const std::uint8_t* luma, std::ptrdiff_t pitch, int parity);
+// With `blends`, a picture number that three quarters of the rows do not
+// read cleanly (RowIsClean) is a blend of two: kBlendedPicture.
+FieldNumbers ReadFieldNumbers(const std::uint8_t* luma, std::ptrdiff_t pitch, int parity,
+                              bool blends = false);
 
 }  // namespace vorlith::footage

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "film_patterns.h"
+
 namespace vorlith::footage {
 namespace {
 
@@ -36,7 +38,7 @@ std::optional<bool> ParseFlag(std::string_view text) {
 
 TruthRow ParseRow(std::string_view line) {
   const auto fields = SplitFields(line);
-  if (fields.size() != 8) throw std::runtime_error("8 fields expected");
+  if (fields.size() != 11) throw std::runtime_error("11 fields expected");
   TruthRow row;
   const auto frame = ParseNumber<std::int64_t>(fields[0]);
   const auto top = ParseNumber<int>(fields[1]);
@@ -45,30 +47,55 @@ TruthRow ParseRow(std::string_view line) {
   const auto order = FieldOrderNamed(fields[5]);
   const auto soft = ParseFlag(fields[6]);
   const auto still = ParseFlag(fields[7]);
-  if (!frame || !top || !bottom || !kind || !order || !soft || !still) {
+  if (!frame || !top || !bottom || !kind || !order || !soft || !still || *top < kBlendedPicture ||
+      *bottom < kBlendedPicture) {
     throw std::runtime_error("a malformed field");
   }
   row.frame = *frame;
   row.top_picture = *top;
   row.bottom_picture = *bottom;
   row.kind = *kind;
+  row.field_order = *order;
+  row.soft_telecine = *soft;
+  row.still = *still;
+  row.pattern = std::string(fields[8]);
+  if (row.film() != !row.pattern.empty()) {
+    throw std::runtime_error("a pattern belongs to film frames, and only to them");
+  }
+  if (!row.pattern.empty() && insight::FilmPatternIndex(row.pattern) < 0) {
+    throw std::runtime_error("an unknown pattern " + row.pattern);
+  }
   if (!fields[4].empty()) {
     row.phase = ParseNumber<int>(fields[4]);
     if (!row.phase || *row.phase < 0 || *row.phase > 4) throw std::runtime_error("a bad phase");
   }
-  if ((row.kind == TruthKind::kTelecine) != row.phase.has_value()) {
-    throw std::runtime_error("a phase belongs to telecine frames, and only to them");
+  if ((row.pattern == "3:2") != row.phase.has_value()) {
+    throw std::runtime_error("a phase belongs to 3:2 film frames, and only to them");
   }
-  row.field_order = *order;
-  row.soft_telecine = *soft;
-  row.still = *still;
+  if (!fields[9].empty()) {
+    row.film_offset = ParseNumber<std::int64_t>(fields[9]);
+    if (!row.film_offset || *row.film_offset < 0) throw std::runtime_error("a bad film offset");
+  }
+  if (row.film() != row.film_offset.has_value()) {
+    throw std::runtime_error("a film offset belongs to film frames, and only to them");
+  }
+  if (!fields[10].empty()) {
+    row.video_share = ParseNumber<double>(fields[10]);
+    if (!row.video_share || *row.video_share <= 0 || *row.video_share >= 1) {
+      throw std::runtime_error("a bad video share");
+    }
+  }
+  if ((row.kind == TruthKind::kHybrid) != row.video_share.has_value()) {
+    throw std::runtime_error("a video share belongs to hybrid frames, and only to them");
+  }
   return row;
 }
 
 }  // namespace
 
 const char kTruthCsvHeader[] =
-    "frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still";
+    "frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still,pattern,"
+    "film_offset,video_share";
 
 std::string_view TruthKindName(TruthKind kind) {
   switch (kind) {
@@ -80,6 +107,10 @@ std::string_view TruthKindName(TruthKind kind) {
       return "progressive";
     case TruthKind::kStill:
       return "still";
+    case TruthKind::kBlended:
+      return "blended";
+    case TruthKind::kHybrid:
+      return "hybrid";
   }
   return "";
 }
@@ -97,8 +128,8 @@ std::string_view FieldOrderName(FieldOrder order) {
 }
 
 std::optional<TruthKind> TruthKindNamed(std::string_view name) {
-  for (const auto kind :
-       {TruthKind::kTelecine, TruthKind::kInterlaced, TruthKind::kProgressive, TruthKind::kStill}) {
+  for (const auto kind : {TruthKind::kTelecine, TruthKind::kInterlaced, TruthKind::kProgressive,
+                          TruthKind::kStill, TruthKind::kBlended, TruthKind::kHybrid}) {
     if (TruthKindName(kind) == name) return kind;
   }
   return std::nullopt;
@@ -118,7 +149,11 @@ void WriteTruthCsv(const std::vector<TruthRow>& rows, std::ostream& out) {
         << TruthKindName(row.kind) << ',';
     if (row.phase) out << *row.phase;
     out << ',' << FieldOrderName(row.field_order) << ',' << (row.soft_telecine ? 1 : 0) << ','
-        << (row.still ? 1 : 0) << '\n';
+        << (row.still ? 1 : 0) << ',' << row.pattern << ',';
+    if (row.film_offset) out << *row.film_offset;
+    out << ',';
+    if (row.video_share) out << *row.video_share;
+    out << '\n';
   }
 }
 

@@ -1,12 +1,20 @@
 // The truth of a cadence case: for each frame, the source pictures its two
 // fields show and what the frame is. Written and read as CSV with the
 // header
-//   frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still
-// kind telecine, interlaced, progressive or still (one picture held, as a
-// title card or a freeze frame); phase, for telecine only, the
-// cycle position (frame % 5) of the first frame of the pair that the
-// telecine pattern weaves; field_order top or bottom (empty for
-// progressive); soft_telecine and still 0 or 1.
+//   frame,top_picture,bottom_picture,kind,phase,field_order,soft_telecine,still,
+//   pattern,film_offset,video_share
+// kind telecine, interlaced, progressive, still (one picture held, as a
+// title card or a freeze frame), blended (fields that mix two pictures, as
+// a standards conversion by blending makes them) or hybrid (film with
+// woven video over a band of it); a blended field's picture is -1; phase,
+// for 3:2 film only, the cycle position (frame % 5) of the first frame of
+// the pair that the telecine pattern weaves; field_order top or bottom
+// (empty for progressive); soft_telecine and still 0 or 1; pattern and
+// film_offset, for film (telecine and hybrid), the film's pattern as
+// FilmPatterns() names it and its placement's offset (field g of the clip,
+// 2 * frame for a frame's first field in the field order, falls on field
+// (g + film_offset) % CycleFields of the pattern's cycle); video_share,
+// for hybrid only, the share of the picture's rows that the video covers.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +26,10 @@
 
 namespace vorlith::footage {
 
-enum class TruthKind { kTelecine, kInterlaced, kProgressive, kStill };
+enum class TruthKind { kTelecine, kInterlaced, kProgressive, kStill, kBlended, kHybrid };
+
+// The picture of a field that mixes two pictures.
+inline constexpr int kBlendedPicture = -1;
 enum class FieldOrder { kNone, kTop, kBottom };
 
 struct TruthRow {
@@ -32,9 +43,19 @@ struct TruthRow {
   // Nothing moved since the previous frame: each field shows the picture
   // the same field of that frame showed, or one that barely differs.
   bool still = false;
+  std::string pattern;  // film only: "3:2", "2:2", ...
+  std::optional<std::int64_t> film_offset;
+  std::optional<double> video_share;  // hybrid only
 
-  // The frame's two fields show different pictures.
-  bool woven() const { return top_picture != bottom_picture; }
+  // The frame's two fields show two moments: different pictures, a blend
+  // (no two blends of a conversion are alike), or the video of a hybrid
+  // frame, which moves in every field.
+  bool woven() const {
+    return top_picture != bottom_picture || top_picture == kBlendedPicture ||
+           kind == TruthKind::kHybrid;
+  }
+  // The frame is film laid out by a pattern.
+  bool film() const { return kind == TruthKind::kTelecine || kind == TruthKind::kHybrid; }
   bool operator==(const TruthRow&) const = default;
 };
 
