@@ -195,6 +195,10 @@ class Chain {
   // the order of the branches (their times are equal), select keeps its own
   // branch's. fieldmatch gets the copies of other segments' frames flat, so
   // that it says nothing of the combing of video it does not match.
+  // fieldmatch tells the fields apart by their luma alone (its chroma adds
+  // a fifth to the run and changes no match of the footage cases), and
+  // weighs combing only at a scene change, where an edit inside a segment
+  // leaves no field that matches by difference.
   void MatchFields(std::ostream& heads, const std::string& input) {
     std::vector<FieldOrder> orders;
     for (const FieldOrder order : kOrders) {
@@ -225,7 +229,8 @@ class Chain {
       heads << "[branch" << b << ']';
       if (b > 0) heads << "lutyuv=y=16:u=128:v=128:enable='" << tick << "*not(" << home << ")',\n";
       heads << "select='max(" << home << "," << tick << ")'";
-      if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc";
+      if (b > 0)
+        heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc:mchroma=0";
       heads << "[joined" << b << "];\n";
       input_ += Text("[joined", b, "]");
     }
