@@ -5,12 +5,9 @@
 #include <sstream>
 #include <utility>
 
-#include "film_layouts.h"
 
 namespace vorlith::insight {
 namespace {
-
-constexpr int kCycle = 5;
 
 // The time base of the result: 1001/24000 s (a film frame of NTSC) is 5005
 // ticks, 1001/30000 s 4004, 1001/60000 s 2002, 1/25 s 4800, 1/50 s 2400.
@@ -57,17 +54,70 @@ const char* OrderName(FieldOrder order) {
   return "auto";
 }
 
-// The frames from 0 to `last` on cycle position `position`.
-std::int64_t FramesOnPositionUpTo(std::int64_t last, int position) {
-  return last < position ? 0 : (last - position) / kCycle + 1;
+const FilmPattern& PatternOf(const FilmPlacement& film) {
+  return FilmPatterns()[static_cast<std::size_t>(film.pattern)];
+}
+
+// The frames before `frame` (from the clip's first) that `film` keeps: a
+// cycle's share for each whole cycle, and those of the cycle it ends in.
+std::int64_t FilmFramesKeptBefore(const FilmPlacement& film, std::int64_t frame) {
+  const std::int64_t cycle = CycleFrames(PatternOf(film));
+  std::int64_t in_cycle = 0;
+  std::int64_t in_part = 0;
+  for (std::int64_t position = 0; position < cycle; ++position) {
+    const bool kept = KeepsFilmFrame(film, position);
+    in_cycle += kept;
+    if (position < frame % cycle) in_part += kept;
+  }
+  return frame / cycle * in_cycle + in_part;
+}
+
+// An expression of the frame number n that is 1 for the frames `film`
+// keeps, as its cycle's positions: "1" where it drops none.
+std::string FilmFramesKeptExpression(const FilmPlacement& film) {
+  const std::int64_t cycle = CycleFrames(PatternOf(film));
+  std::string dropped;
+  for (std::int64_t position = 0; position < cycle; ++position) {
+    if (KeepsFilmFrame(film, position)) continue;
+    dropped += Text(dropped.empty() ? "" : "+", "eq(mod(n,", cycle, "),", position, ")");
+  }
+  return dropped.empty() ? "1" : Text("not(", dropped, ")");
 }
 
 std::int64_t Length(const CadenceSegment& segment) { return segment.last - segment.first + 1; }
 
-// The cycle position of a 3:2 segment's first woven frame, which after field
-// matching repeats the film frame before it.
-int RepeatPosition(const CadenceSegment& segment) {
-  return static_cast<int>(FirstWovenRun(FilmOf(segment)));
+// IvtcRate and IvtcFrames of a segment whose film, where it is telecine, is
+// `film`.
+std::optional<FrameRate> SegmentRate(const CadenceSegment& segment, const FilmPlacement& film,
+                                     const IvtcSettings& settings) {
+  if (!settings.stream_rate) return std::nullopt;
+  const FrameRate rate = *settings.stream_rate;
+  switch (segment.kind) {
+    case CadenceKind::kTelecine:
+      return FilmRate(film, rate);
+    case CadenceKind::kInterlaced:
+      return Lowest(settings.interlaced == InterlacedRate::kField ? Scaled(rate, 2, 1) : rate);
+    case CadenceKind::kProgressive:
+    case CadenceKind::kMixed:
+    case CadenceKind::kStill:
+      break;
+  }
+  return Lowest(rate);
+}
+
+std::int64_t SegmentFrames(const CadenceSegment& segment, const FilmPlacement& film,
+                           InterlacedRate interlaced) {
+  switch (segment.kind) {
+    case CadenceKind::kTelecine:
+      return FilmFramesKept(film, segment.first, segment.last);
+    case CadenceKind::kInterlaced:
+      return interlaced == InterlacedRate::kField ? 2 * Length(segment) : Length(segment);
+    case CadenceKind::kProgressive:
+    case CadenceKind::kMixed:
+    case CadenceKind::kStill:
+      break;
+  }
+  return Length(segment);
 }
 
 // Telecine and mixed segments have their fields matched.
@@ -126,9 +176,13 @@ std::string SpreadTime(const CadenceSegment& segment, std::int64_t at, std::int6
 // frames are at its current step: their first position and count there.
 class Chain {
  public:
-  Chain(const std::vector<CadenceSegment>& segments, const IvtcSettings& settings)
+  Chain(const std::vector<CadenceSegment>& segments, const IvtcSettings& settings,
+        const FilmOfSegment& film_of)
       : segments_(segments), settings_(settings) {
-    for (const CadenceSegment& segment : segments) counts_.push_back(Length(segment));
+    for (const CadenceSegment& segment : segments) {
+      counts_.push_back(Length(segment));
+      films_.push_back(segment.kind == CadenceKind::kTelecine ? film_of(segment) : FilmPlacement{});
+    }
   }
 
   // Matches the fields of telecine and mixed segments, each at its order.
@@ -142,6 +196,10 @@ class Chain {
   // the order of the branches (their times are equal), select keeps its own
   // branch's. fieldmatch gets the copies of other segments' frames flat, so
   // that it says nothing of the combing of video it does not match.
+  // fieldmatch tells the fields apart by their luma alone (its chroma adds
+  // a fifth to the run and changes no match of the footage cases), and
+  // weighs combing only at a scene change, where an edit inside a segment
+  // leaves no field that matches by difference.
   void MatchFields(std::ostream& heads, const std::string& input) {
     std::vector<FieldOrder> orders;
     for (const FieldOrder order : kOrders) {
@@ -172,7 +230,8 @@ class Chain {
       heads << "[branch" << b << ']';
       if (b > 0) heads << "lutyuv=y=16:u=128:v=128:enable='" << tick << "*not(" << home << ")',\n";
       heads << "select='max(" << home << "," << tick << ")'";
-      if (b > 0) heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc";
+      if (b > 0)
+        heads << ",\nfieldmatch=order=" << OrderName(orders[b - 1]) << ":combmatch=sc:mchroma=0";
       heads << "[joined" << b << "];\n";
       input_ += Text("[joined", b, "]");
     }
@@ -215,17 +274,17 @@ class Chain {
     }
   }
 
-  // Drops the frame on each telecine segment's first woven position, which
-  // after field matching repeats the film frame before it. Frames are still
-  // numbered as in the input here.
+  // Drops the frames of each telecine segment that after field matching
+  // repeat the picture of the frame before them, as its film's pattern
+  // says. Frames are still numbered as in the input here.
   void DropRepeats() {
     std::vector<Piece> kept;
     for (std::size_t s = 0; s < segments_.size(); ++s) {
       const CadenceSegment& segment = segments_[s];
       if (segment.kind != CadenceKind::kTelecine) continue;
-      AddPiece(kept, {segment.first, segment.last,
-                      Text("not(eq(mod(n,", kCycle, "),", RepeatPosition(segment), "))")});
-      counts_[s] = IvtcFrames(segment, settings_.interlaced);
+      const std::string keeps = FilmFramesKeptExpression(films_[s]);
+      if (keeps != "1") AddPiece(kept, {segment.first, segment.last, keeps});
+      counts_[s] = SegmentFrames(segment, films_[s], settings_.interlaced);
     }
     if (!kept.empty()) Add(Text("select='", Piecewise("n", kept, "1"), "'"));
   }
@@ -246,7 +305,7 @@ class Chain {
     for (std::size_t s = 0; s < segments_.size(); ++s) {
       const CadenceSegment& segment = segments_[s];
       if (counts_[s] == 0) continue;
-      const FrameRate rate = Lowest(*IvtcRate(segment, settings_));
+      const FrameRate rate = *SegmentRate(segment, films_[s], settings_);
       if (!highest || Faster(rate, *highest)) highest = rate;
       times.push_back({at, at + counts_[s] - 1, SpreadTime(segment, at, counts_[s])});
       at += counts_[s];
@@ -280,6 +339,7 @@ class Chain {
 
   const std::vector<CadenceSegment>& segments_;
   const IvtcSettings& settings_;
+  std::vector<FilmPlacement> films_;  // of the telecine segments
   std::vector<std::int64_t> counts_;
   std::string input_;
   std::vector<std::string> filters_;
@@ -292,46 +352,36 @@ std::string FrameRateText(FrameRate rate) {
   return std::to_string(lowest.numerator) + "/" + std::to_string(lowest.denominator);
 }
 
+bool KeepsFilmFrame(const FilmPlacement& film, std::int64_t frame) {
+  return PictureOfField(film, 2 * frame) != PictureOfField(film, 2 * frame - 2);
+}
+
+std::int64_t FilmFramesKept(const FilmPlacement& film, std::int64_t first, std::int64_t last) {
+  return FilmFramesKeptBefore(film, last + 1) - FilmFramesKeptBefore(film, first);
+}
+
+FrameRate FilmRate(const FilmPlacement& film, FrameRate stream) {
+  const std::int64_t cycle = CycleFields(PatternOf(film));
+  const std::int64_t pictures = PictureOfField(film, cycle) - PictureOfField(film, 0);
+  return Lowest(Scaled(stream, pictures, cycle / 2));
+}
+
 std::optional<FrameRate> IvtcRate(const CadenceSegment& segment, const IvtcSettings& settings) {
-  if (!settings.stream_rate) return std::nullopt;
-  const FrameRate rate = *settings.stream_rate;
-  switch (segment.kind) {
-    case CadenceKind::kTelecine:
-      return Lowest(Scaled(rate, 4, 5));
-    case CadenceKind::kInterlaced:
-      return Lowest(settings.interlaced == InterlacedRate::kField ? Scaled(rate, 2, 1) : rate);
-    case CadenceKind::kProgressive:
-    case CadenceKind::kMixed:
-    case CadenceKind::kStill:
-      break;
-  }
-  return Lowest(rate);
+  return SegmentRate(segment, FilmOf(segment), settings);
 }
 
 std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced) {
-  const std::int64_t frames = Length(segment);
-  switch (segment.kind) {
-    case CadenceKind::kTelecine:
-      return frames - FramesOnPositionUpTo(segment.last, RepeatPosition(segment)) +
-             FramesOnPositionUpTo(segment.first - 1, RepeatPosition(segment));
-    case CadenceKind::kInterlaced:
-      return interlaced == InterlacedRate::kField ? 2 * frames : frames;
-    case CadenceKind::kProgressive:
-    case CadenceKind::kMixed:
-    case CadenceKind::kStill:
-      break;
-  }
-  return frames;
+  return SegmentFrames(segment, FilmOf(segment), interlaced);
 }
 
 // The frame-for-frame steps come first, while a frame's number is still its
 // number in the input; then the drops and the doubling, which move the
 // frames after them.
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
-                     const IvtcSettings& settings) {
+                     const IvtcSettings& settings, const FilmOfSegment& film_of) {
   const std::string input =
       settings.stream_index ? Text("[0:", *settings.stream_index, "]") : "[0:v]";
-  Chain chain(segments, settings);
+  Chain chain(segments, settings, film_of);
   chain.MatchFields(out, input);
   chain.Deinterlace("deint=interlaced", false, Matched);
   const bool fields = settings.interlaced == InterlacedRate::kField;

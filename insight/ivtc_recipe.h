@@ -8,10 +8,12 @@
 // else, and passes its frames once through one chain into [ivtc], whose
 // filters switch on and off by frame number (framehost numbers frames as
 // ffmpeg decodes them), so that its cost grows with the frames alone:
-//  - telecine: each frame's fields matched (fieldmatch), what stays combed
-//    deinterlaced, and the one frame of each cycle that the segment's phase
-//    says repeats a picture dropped; the film frames left are spread evenly
-//    over the segment's time;
+//  - telecine: each frame's fields matched (fieldmatch) at the segment's
+//    field order, what stays combed deinterlaced, and the frames that the
+//    segment's film pattern repeats dropped (none for 2:2, one in five for
+//    3:2 and 2:3:3:2, one in 25 for 2:2:2:2:2:2:2:2:2:2:2:3, three in five
+//    for 5:5), one frame kept for each picture; the film frames left are
+//    spread evenly over the segment's time;
 //  - interlaced: bwdif at the segment's field order, a frame for each field
 //    or for each frame;
 //  - mixed: fieldmatch with what stays combed deinterlaced, nothing dropped;
@@ -23,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -54,19 +57,40 @@ struct IvtcSettings {
 // "24000/1001": the rate in lowest terms.
 std::string FrameRateText(FrameRate rate);
 
-// The frame rate of a segment's result: for telecine 4/5 of the stream's,
-// for interlaced twice it (a frame for each field) or the stream's, for the
-// other kinds the stream's. None when the stream's rate is unknown.
+// Inverse telecine of `film`: once its fields are matched, each frame shows
+// the picture of its first field (fieldmatch keeps the field of its order
+// and finds the other among the neighbours), so a frame is kept where that
+// picture is not the one the frame before showed: one frame for each
+// picture, the first that shows it. Frames are counted from the clip's
+// first, as the placement's fields are.
+bool KeepsFilmFrame(const FilmPlacement& film, std::int64_t frame);
+
+// The frames from `first` to `last` (inclusive) that KeepsFilmFrame keeps.
+std::int64_t FilmFramesKept(const FilmPlacement& film, std::int64_t first, std::int64_t last);
+
+// The rate of `film`'s pictures carried at `stream` frames a second: its
+// pictures in a cycle over the cycle's duration (4/5 of the stream's for
+// 3:2, the stream's for 2:2, 24/25 of it for 2:2:2:2:2:2:2:2:2:2:2:3).
+FrameRate FilmRate(const FilmPlacement& film, FrameRate stream);
+
+// The frame rate of a segment's result: for telecine its film's rate
+// (FilmRate of FilmOf), for interlaced twice the stream's (a frame for each
+// field) or the stream's, for the other kinds the stream's. None when the
+// stream's rate is unknown.
 std::optional<FrameRate> IvtcRate(const CadenceSegment& segment, const IvtcSettings& settings);
 
-// The frames a segment's treatment gives: telecine one in each cycle fewer
-// (the frames on its first woven position), interlaced two a frame at the
-// field rate, the others one a frame.
+// The frames a segment's treatment gives: telecine the frames its film
+// keeps (FilmFramesKept of FilmOf), interlaced two a frame at the field
+// rate, the others one a frame.
 std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced);
 
+// The film a telecine segment carries.
+using FilmOfSegment = std::function<FilmPlacement(const CadenceSegment&)>;
+
 // Writes the script for `segments`, which cover the clip's frames in order
-// (none for an empty clip, whose script passes the stream through).
+// (none for an empty clip, whose script passes the stream through), each
+// telecine segment's film read by `film_of`.
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
-                     const IvtcSettings& settings);
+                     const IvtcSettings& settings, const FilmOfSegment& film_of = FilmOf);
 
 }  // namespace vorlith::insight

@@ -102,7 +102,7 @@ TEST_F(Framehost, WritesTheScriptThatUndoesTheCadence) {
             "[branch1]lutyuv=y=16:u=128:v=128:enable='not(mod(n,8))*not(eq(if(between(n,0,9),1,0),"
             "1))',\n"
             "select='max(eq(if(between(n,0,9),1,0),1),not(mod(n,8)))',\n"
-            "fieldmatch=order=tff:combmatch=sc[joined1];\n"
+            "fieldmatch=order=tff:combmatch=sc:mchroma=0[joined1];\n"
             "[joined0][joined1]interleave=nb_inputs=2,\n"
             "select='st(0,mod(n,9));st(1,8*floor(n/9)+max(ld(0)-1,0));if(lte(ld(0),1),eq(ld(0),"
             "if(between(ld(1),0,9),1,0)),1)',\n"

@@ -69,12 +69,14 @@ class IvtcRecipeRun : public ::testing::Test {
     return run.err;
   }
 
-  std::string WriteScript(const std::vector<CadenceSegment>& segments) const {
+  std::string WriteScript(const std::vector<CadenceSegment>& segments,
+                          insight::FrameRate rate = {30000, 1001},
+                          const insight::FilmOfSegment& film_of = insight::FilmOf) const {
     insight::IvtcSettings settings;
-    settings.stream_rate = insight::FrameRate{30000, 1001};
+    settings.stream_rate = rate;
     const std::string path = Path("fix.ivtc");
     std::ofstream out(path);
-    insight::WriteIvtcScript(out, segments, settings);
+    insight::WriteIvtcScript(out, segments, settings, film_of);
     return path;
   }
 
@@ -98,6 +100,37 @@ class IvtcRecipeRun : public ::testing::Test {
 
   std::string dir_;
 };
+
+// Each frame of `file` (of the stream ARGS, given before it, make of it)
+// as ffmpeg's framemd5 muxer gives it: its time and its picture's hash.
+struct HashedFrame {
+  std::int64_t pts = 0;
+  std::string hash;
+};
+
+std::vector<HashedFrame> HashedFrames(const std::vector<std::string>& args,
+                                      const std::string& file) {
+  std::vector<std::string> argv = {"/usr/bin/env", "ffmpeg", "-v", "error", "-nostdin", "-i", file};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), {"-f", "framemd5", "-"});
+  const ProcessResult run = RunProcess(argv);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::vector<HashedFrame> frames;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string stream, dts, pts, duration, size, hash;
+    std::getline(fields, stream, ',');
+    std::getline(fields, dts, ',');
+    std::getline(fields, pts, ',');
+    std::getline(fields, duration, ',');
+    std::getline(fields, size, ',');
+    fields >> hash;
+    frames.push_back({std::stoll(pts), hash});
+  }
+  return frames;
+}
 
 // Pieces of 16 frames, telecined, field-interleaved and progressive in turn,
 // and the segments they are.
@@ -244,6 +277,50 @@ TEST_F(IvtcRecipeRun, ReadsTheStreamFramehostRead) {
     Fix(file, script, result);
     EXPECT_EQ(Probe(result, "width,height,nb_read_frames"), c.read)
         << (c.stream.empty() ? "default stream" : c.stream[1]);
+  }
+}
+
+// Film telecined by ffmpeg in 2:3:3:2 at 30000/1001 and in the European
+// pulldown (eleven pictures for two fields, one for three) at 25 frames a
+// second, each a segment of that film from its first frame: the fix gives
+// back every picture of the film once, in order and bit for bit (the fields
+// it matches are the source's), at the film's rate, evenly spaced.
+TEST_F(IvtcRecipeRun, GivesBackEveryPictureOfEachPattern) {
+  const struct {
+    const char* pattern;
+    const char* telecine;  // ffmpeg's pattern
+    insight::FrameRate film_rate, stream_rate;
+    int pictures;
+    std::int64_t frames, tick;  // the telecined frames; a picture's time in 1/120000 s
+  } cases[] = {
+      {"2:3:3:2", "2332", {24000, 1001}, {30000, 1001}, 48, 60, 5005},
+      {"2:2:2:2:2:2:2:2:2:2:2:3", "222222222223", {24, 1}, {25, 1}, 48, 50, 5000},
+  };
+  for (const auto& c : cases) {
+    const std::string source = Path("source.y4m");
+    const std::string telecined = Path("telecined.y4m");
+    Shell("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=" +
+          insight::FrameRateText(c.film_rate) + " -frames:v " + std::to_string(c.pictures) +
+          " -pix_fmt yuv420p '" + source + "'");
+    Shell("ffmpeg -v error -nostdin -y -i '" + source +
+          "' -vf telecine=first_field=top:pattern=" + c.telecine + " '" + telecined + "'");
+    const std::vector<HashedFrame> pictures = HashedFrames({}, source);
+    ASSERT_EQ(pictures.size(), std::size_t(c.pictures)) << c.pattern;
+    ASSERT_EQ(HashedFrames({}, telecined).size(), std::size_t(c.frames)) << c.pattern;
+
+    const insight::FilmPlacement film{insight::FilmPatternIndex(c.pattern), 0};
+    const std::string script =
+        WriteScript({{0, c.frames - 1, CadenceKind::kTelecine, 0, FieldOrder::kTopFirst}},
+                    c.stream_rate, [&](const CadenceSegment&) { return film; });
+    const std::vector<HashedFrame> fixed =
+        HashedFrames({"-filter_complex_script", script, "-map", "[ivtc]", "-fps_mode",
+                      "passthrough", "-enc_time_base", "1/120000"},
+                     telecined);
+    ASSERT_EQ(fixed.size(), pictures.size()) << c.pattern;
+    for (std::size_t k = 0; k < fixed.size(); ++k) {
+      EXPECT_EQ(fixed[k].hash, pictures[k].hash) << c.pattern << ", picture " << k;
+      EXPECT_EQ(fixed[k].pts, std::int64_t(k) * c.tick) << c.pattern << ", picture " << k;
+    }
   }
 }
 

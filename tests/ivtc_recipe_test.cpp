@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlith::insight {
@@ -149,6 +151,102 @@ TEST(IvtcRecipe, KeepsEveryTelecineFrameButTheFirstWovenOfEachCycle) {
                          InterlacedRate::kField),
               kept)
         << c.first << "-" << c.last;
+  }
+}
+
+// Film of every pattern, laid over the fields from several offsets: the
+// cycle positions of the frames kept once the fields are matched (each
+// frame then shows its first field's picture; the first frame of each
+// picture is kept), how many of them a stretch keeps wherever it starts and
+// ends, and the pictures' rate.
+TEST(IvtcRecipe, KeepsOneFrameForEachPictureOfEveryPattern) {
+  constexpr FrameRate kPal{25, 1};
+  const struct {
+    const char* pattern;
+    std::int64_t offset;
+    std::vector<std::int64_t> kept;  // cycle positions
+    FrameRate stream;
+    const char* rate;
+  } cases[] = {
+      {"3:2", 8, {0, 1, 3, 4}, kNtsc, "24000/1001"},  // woven at 2 and 3
+      {"3:2", 4, {0, 1, 2, 3}, kNtsc, "24000/1001"},  // woven at 4 and 0
+      {"3:2", 1, {0, 1, 2, 4}, kNtsc, "24000/1001"},
+      {"2:2", 1, {0, 1}, kPal, "25/1"},  // shifted: every frame woven
+      {"2:2", 0, {0, 1}, kPal, "25/1"},
+      {"2:3:3:2", 0, {0, 1, 3, 4}, kNtsc, "24000/1001"},
+      {"2:3:3:2", 3, {0, 1, 3, 4}, kNtsc, "24000/1001"},
+      {"2:2:2:2:2:2:2:2:2:2:2:3",
+       0,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+       kPal,
+       "24/1"},
+      {"2:2:2:2:2:2:2:2:2:2:2:3",
+       7,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24},
+       kPal,
+       "24/1"},
+      {"5:5", 0, {0, 3}, kNtsc, "12000/1001"},
+      {"5:5", 1, {0, 2}, kNtsc, "12000/1001"},
+      {"6:4", 0, {0, 3}, kNtsc, "12000/1001"},
+      {"8:7", 0, {0, 4, 8, 12}, kNtsc, "8000/1001"},
+      {"2:2:2:4", 0, {0, 1, 2, 3}, kNtsc, "24000/1001"},
+      {"3:2:3:2:2", 0, {0, 2, 3, 4, 5}, FrameRate{30, 1}, "25/1"},
+  };
+  for (const auto& c : cases) {
+    const FilmPlacement film{FilmPatternIndex(c.pattern), c.offset};
+    ASSERT_GE(film.pattern, 0) << c.pattern;
+    const std::int64_t cycle = CycleFrames(FilmPatterns()[std::size_t(film.pattern)]);
+    const auto kept = [&](std::int64_t frame) {
+      return std::count(c.kept.begin(), c.kept.end(), frame % cycle) > 0;
+    };
+    for (std::int64_t frame = 0; frame < 3 * cycle; ++frame) {
+      EXPECT_EQ(KeepsFilmFrame(film, frame), kept(frame))
+          << c.pattern << "@" << c.offset << ", " << frame;
+    }
+    const std::pair<std::int64_t, std::int64_t> stretches[] = {
+        {0, cycle - 1}, {3, 3}, {cycle - 1, cycle + 1}, {7, 6 * cycle + 2}, {100000, 100249}};
+    for (const auto& [first, last] : stretches) {
+      std::int64_t count = 0;
+      for (std::int64_t frame = first; frame <= last; ++frame) count += kept(frame);
+      EXPECT_EQ(FilmFramesKept(film, first, last), count)
+          << c.pattern << "@" << c.offset << ", " << first << "-" << last;
+    }
+    EXPECT_EQ(FrameRateText(FilmRate(film, c.stream)), c.rate) << c.pattern << "@" << c.offset;
+  }
+}
+
+// The script drops the frames each telecine segment's film repeats, at the
+// film's rate: nothing of shifted 2:2, one frame in 25 of the European
+// pulldown, three in five of 5:5.
+TEST(IvtcRecipe, DropsWhatEachSegmentsFilmRepeats) {
+  const struct {
+    const char* pattern;
+    std::int64_t offset;
+    FrameRate stream;
+    std::vector<std::string> filters;  // each appears once
+    std::vector<std::string> none;
+  } cases[] = {
+      {"2:2", 1, FrameRate{25, 1}, {"fieldmatch=order=tff", "fps=25/1"}, {"eq(mod(n,"}},
+      {"2:2:2:2:2:2:2:2:2:2:2:3", 0, FrameRate{25, 1}, {"not(eq(mod(n,25),12))", "fps=24/1"}, {}},
+      {"5:5",
+       0,
+       kNtsc,
+       {"not(eq(mod(n,5),1)+eq(mod(n,5),2)+eq(mod(n,5),4))", "fps=12000/1001"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    const FilmPlacement film{FilmPatternIndex(c.pattern), c.offset};
+    std::ostringstream script;
+    WriteIvtcScript(script, {{0, 99, kTelecine, 0, FieldOrder::kTopFirst}}, Settings(c.stream),
+                    [&](const CadenceSegment&) { return film; });
+    for (const std::string& filter : c.filters) {
+      EXPECT_EQ(Count(script.str(), filter), 1u) << c.pattern << ": " << filter << "\n"
+                                                 << script.str();
+    }
+    for (const std::string& absent : c.none) {
+      EXPECT_EQ(Count(script.str(), absent), 0u) << c.pattern << ": " << absent << "\n"
+                                                 << script.str();
+    }
   }
 }
 
