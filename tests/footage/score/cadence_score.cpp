@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cadence_kinds.h"
+#include "film_layouts.h"
 #include "film_patterns.h"
 
 namespace vorlith::footage {
@@ -22,9 +23,13 @@ bool IsWovenKind(std::string_view kind) {
 
 // 3:2 film whose woven frames fall on `position` and the next.
 insight::FilmPlacement ThreeTwoAt(int position) {
-  insight::CadenceSegment segment;
-  segment.woven_position = position;
-  return insight::FilmOf(segment);
+  for (const insight::FilmLayout& layout : insight::FilmLayouts()) {
+    if (layout.placement.pattern == insight::FilmPatternIndex("3:2") &&
+        insight::FirstWovenRun(layout.placement) == position) {
+      return layout.placement;
+    }
+  }
+  return {};
 }
 
 // The least offset that lays the pattern's picture boundaries as
