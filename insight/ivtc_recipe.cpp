@@ -5,7 +5,6 @@
 #include <sstream>
 #include <utility>
 
-
 namespace vorlith::insight {
 namespace {
 
@@ -176,12 +175,11 @@ std::string SpreadTime(const CadenceSegment& segment, std::int64_t at, std::int6
 // frames are at its current step: their first position and count there.
 class Chain {
  public:
-  Chain(const std::vector<CadenceSegment>& segments, const IvtcSettings& settings,
-        const FilmOfSegment& film_of)
+  Chain(const std::vector<CadenceSegment>& segments, const IvtcSettings& settings)
       : segments_(segments), settings_(settings) {
     for (const CadenceSegment& segment : segments) {
       counts_.push_back(Length(segment));
-      films_.push_back(segment.kind == CadenceKind::kTelecine ? film_of(segment) : FilmPlacement{});
+      films_.push_back(segment.kind == CadenceKind::kTelecine ? FilmOf(segment) : FilmPlacement{});
     }
   }
 
@@ -378,10 +376,10 @@ std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced
 // number in the input; then the drops and the doubling, which move the
 // frames after them.
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
-                     const IvtcSettings& settings, const FilmOfSegment& film_of) {
+                     const IvtcSettings& settings) {
   const std::string input =
       settings.stream_index ? Text("[0:", *settings.stream_index, "]") : "[0:v]";
-  Chain chain(segments, settings, film_of);
+  Chain chain(segments, settings);
   chain.MatchFields(out, input);
   chain.Deinterlace("deint=interlaced", false, Matched);
   const bool fields = settings.interlaced == InterlacedRate::kField;

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -84,13 +83,9 @@ std::optional<FrameRate> IvtcRate(const CadenceSegment& segment, const IvtcSetti
 // rate, the others one a frame.
 std::int64_t IvtcFrames(const CadenceSegment& segment, InterlacedRate interlaced);
 
-// The film a telecine segment carries.
-using FilmOfSegment = std::function<FilmPlacement(const CadenceSegment&)>;
-
 // Writes the script for `segments`, which cover the clip's frames in order
-// (none for an empty clip, whose script passes the stream through), each
-// telecine segment's film read by `film_of`.
+// (none for an empty clip, whose script passes the stream through).
 void WriteIvtcScript(std::ostream& out, const std::vector<CadenceSegment>& segments,
-                     const IvtcSettings& settings, const FilmOfSegment& film_of = FilmOf);
+                     const IvtcSettings& settings);
 
 }  // namespace vorlith::insight

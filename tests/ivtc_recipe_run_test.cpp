@@ -70,13 +70,12 @@ class IvtcRecipeRun : public ::testing::Test {
   }
 
   std::string WriteScript(const std::vector<CadenceSegment>& segments,
-                          insight::FrameRate rate = {30000, 1001},
-                          const insight::FilmOfSegment& film_of = insight::FilmOf) const {
+                          insight::FrameRate rate = {30000, 1001}) const {
     insight::IvtcSettings settings;
     settings.stream_rate = rate;
     const std::string path = Path("fix.ivtc");
     std::ofstream out(path);
-    insight::WriteIvtcScript(out, segments, settings, film_of);
+    insight::WriteIvtcScript(out, segments, settings);
     return path;
   }
 
@@ -309,9 +308,8 @@ TEST_F(IvtcRecipeRun, GivesBackEveryPictureOfEachPattern) {
     ASSERT_EQ(HashedFrames({}, telecined).size(), std::size_t(c.frames)) << c.pattern;
 
     const insight::FilmPlacement film{insight::FilmPatternIndex(c.pattern), 0};
-    const std::string script =
-        WriteScript({{0, c.frames - 1, CadenceKind::kTelecine, 0, FieldOrder::kTopFirst}},
-                    c.stream_rate, [&](const CadenceSegment&) { return film; });
+    const std::string script = WriteScript(
+        {{0, c.frames - 1, CadenceKind::kTelecine, film, FieldOrder::kTopFirst}}, c.stream_rate);
     const std::vector<HashedFrame> fixed =
         HashedFrames({"-filter_complex_script", script, "-map", "[ivtc]", "-fps_mode",
                       "passthrough", "-enc_time_base", "1/120000"},

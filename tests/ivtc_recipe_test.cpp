@@ -237,8 +237,7 @@ TEST(IvtcRecipe, DropsWhatEachSegmentsFilmRepeats) {
   for (const auto& c : cases) {
     const FilmPlacement film{FilmPatternIndex(c.pattern), c.offset};
     std::ostringstream script;
-    WriteIvtcScript(script, {{0, 99, kTelecine, 0, FieldOrder::kTopFirst}}, Settings(c.stream),
-                    [&](const CadenceSegment&) { return film; });
+    WriteIvtcScript(script, {{0, 99, kTelecine, film, FieldOrder::kTopFirst}}, Settings(c.stream));
     for (const std::string& filter : c.filters) {
       EXPECT_EQ(Count(script.str(), filter), 1u) << c.pattern << ": " << filter << "\n"
                                                  << script.str();
