@@ -3,7 +3,7 @@
 // plugin's count where it reported the frame, the field evidence, and what
 // the stream says of the frame's fields. A record is 16 bytes, so that a
 // run of hours stays small whatever it reports (400,000 frames, over four
-// hours of film, take 6.4 MB; finding the segments takes 4 bytes a frame
+// hours of film, take 6.4 MB; finding the segments takes 5 bytes a frame
 // more), and the records are kept in blocks that are never moved, so that
 // the table grows by a block at a time without holding two copies of
 // itself.
@@ -67,7 +67,7 @@ struct FrameRecord {
   bool reported() const { return blocks != kNotReported; }
   bool measured() const { return (flags & kMeasured) != 0; }
 };
-// With what finding the segments takes, 20 bytes a frame.
+// With what finding the segments takes, 21 bytes a frame.
 static_assert(sizeof(FrameRecord) <= 16, "a record of at most 16 bytes a frame");
 
 // The records of frames 0 to size() - 1, each "not reported" until filled.
