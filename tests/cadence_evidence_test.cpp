@@ -58,6 +58,13 @@ FrameRecord RecordOf(char c, int lean) {
     e.top_first = lean > 0 ? moved * lean / 127 : 0;
     e.bottom_first = lean < 0 ? moved * -lean / 127 : 0;
   };
+  // Both fields moved in `moved` blocks, `combed` of them comb, and no
+  // report line came.
+  const auto faint = [&](std::int64_t moved, std::int64_t combed) {
+    e.top_moved = e.bottom_moved = e.moved = moved;
+    e.combed = combed;
+    blocks = 0;
+  };
   switch (c) {
     case 'W':
     case 'w':
@@ -80,24 +87,18 @@ FrameRecord RecordOf(char c, int lean) {
       lean_towards(600);
       break;
     case 'k':
-      e.top_moved = e.bottom_moved = e.moved = 6;
-      e.combed = 2;
-      blocks = 0;
+      faint(6, 2);
       break;
     case 'q':
       e.top_moved = e.bottom_moved = e.moved = 40;
       break;
     case 'u':
-      e.top_moved = e.bottom_moved = e.moved = 54;
-      e.combed = 12;
+      faint(54, 12);
       e.together = 4;
-      blocks = 0;
       break;
     case 'x':
-      e.top_moved = e.bottom_moved = e.moved = 20;
-      e.combed = 8;
+      faint(20, 8);
       e.top_first = 5;
-      blocks = 0;
       break;
     case 'G':
       e = {5400, 5400, 5400, 5400, 0, 0, 0, 0, 0, 0};
