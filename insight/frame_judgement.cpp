@@ -83,9 +83,9 @@ bool CombedByEvidence(const FrameRecord& record, const FrameJudgement& judgement
 // fields across the frames as pair the frame's own (in interlaced video the
 // two are as near in time, and tell about as often), and enough do.
 bool PairsAcross(const FrameRecord& record, FieldLean lean) {
-  if (lean == FieldLean::kNone) return false;
-  const int across = lean == FieldLean::kTopFirst ? record.top_across : record.bottom_across;
-  return across >= kAcrossShare && across >= kAcrossRatio * record.together;
+  // A lean follows the weaves that tell most, as the record's share does.
+  return lean != FieldLean::kNone && record.across >= kAcrossShare &&
+         record.across >= kAcrossRatio * record.together;
 }
 
 std::int64_t MostMoved(const FrameRecord& record) {

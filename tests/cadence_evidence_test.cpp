@@ -362,22 +362,29 @@ TEST(EvidenceJudgement, PairsFieldsAcrossFramesAsShiftedFilmDoes) {
     const char* name;
     char look;
     int lean;
-    std::uint8_t top_across, bottom_across, together;  // of 255
+    std::int64_t top_across, bottom_across, together;  // of 600 moved blocks
     bool pairs_across;
   } cases[] = {
-      {"shifted film, top field first", 'W', 60, 200, 0, 5, true},
-      {"shifted film, bottom field first", 'W', -60, 0, 200, 5, true},
-      {"shifted film, nothing together", 'W', 60, 120, 0, 0, true},
-      {"interlaced: nearly as many together", 'W', 60, 120, 0, 40, false},
-      {"paired across against the lean", 'W', -60, 200, 0, 5, false},
-      {"too few paired across", 'W', 60, 20, 0, 0, false},
-      {"clean, leaning", 'l', 60, 200, 0, 5, false},
+      {"shifted film, top field first", 'W', 60, 480, 0, 10, true},
+      {"shifted film, bottom field first", 'W', -60, 0, 480, 10, true},
+      {"interlaced: nearly as many together", 'W', 60, 280, 0, 100, false},
+      {"paired across against the lean", 'W', -60, 480, 0, 10, false},
+      {"too few paired across", 'W', 60, 50, 0, 0, false},
+      {"clean, leaning", 'l', 60, 480, 0, 10, false},
   };
   for (const auto& c : cases) {
     FrameRecords records = Records(std::string("c") + c.look, c.lean);
-    records[1].top_across = c.top_across;
-    records[1].bottom_across = c.bottom_across;
-    records[1].together = c.together;
+    EvidenceCounts e{5400,
+                     600,
+                     600,
+                     600,
+                     c.lean > 0 ? 300 : 0,
+                     c.lean < 0 ? 300 : 0,
+                     c.together,
+                     c.look == 'W' ? 300 : 0};
+    e.top_across = c.top_across;
+    e.bottom_across = c.bottom_across;
+    KeepEvidence(records[1], e, 0);
     EXPECT_EQ(Judged(records)[1].pairs_across, c.pairs_across) << c.name;
   }
 }
