@@ -1,6 +1,7 @@
 // The evidence a frame's luma gives against the previous frame's, field by
 // field: how much of each field moved, which field of a woven frame came
-// first, and whether the frame's own fields were taken at one moment. Only
+// first, whether the frame's own fields were taken at one moment, and
+// whether one of them was taken with the previous frame's other field. Only
 // three rows of every 24 are looked at, and two kept (see
 // field_evidence_forms.h), so that the measure costs little beside reading
 // the frame at all.

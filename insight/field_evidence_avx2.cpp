@@ -20,6 +20,8 @@ struct Avx2Accumulator {
   __m256i top_first = _mm256_setzero_si256();
   __m256i bottom_first = _mm256_setzero_si256();
   __m256i together = _mm256_setzero_si256();
+  __m256i top_across = _mm256_setzero_si256();
+  __m256i bottom_across = _mm256_setzero_si256();
   __m256i combed = _mm256_setzero_si256();
   __m256i top_motion = _mm256_setzero_si256();  // 64-bit lanes
   __m256i bottom_motion = _mm256_setzero_si256();
@@ -59,6 +61,14 @@ struct Avx2Accumulator {
     together = _mm256_sub_epi32(
         together, _mm256_and_si256(
                       moved_test, _mm256_cmpgt_epi32(nearer_weave, _mm256_add_epi32(own, margin))));
+    top_across = _mm256_sub_epi32(
+        top_across,
+        _mm256_and_si256(moved_test, _mm256_cmpgt_epi32(_mm256_min_epi32(own, weave_b),
+                                                        _mm256_add_epi32(weave_a, margin))));
+    bottom_across = _mm256_sub_epi32(
+        bottom_across,
+        _mm256_and_si256(moved_test, _mm256_cmpgt_epi32(_mm256_min_epi32(own, weave_a),
+                                                        _mm256_add_epi32(weave_b, margin))));
     const __m256i comb_margin = _mm256_set1_epi32(kCombMargin);
     combed = _mm256_sub_epi32(
         combed, _mm256_and_si256(moved_test, _mm256_cmpgt_epi32(
@@ -115,6 +125,8 @@ struct Avx2Accumulator {
     counts.top_first = Lanes32(top_first);
     counts.bottom_first = Lanes32(bottom_first);
     counts.together = Lanes32(together);
+    counts.top_across = Lanes32(top_across);
+    counts.bottom_across = Lanes32(bottom_across);
     counts.combed = Lanes32(combed);
     counts.top_motion = Lanes64(top_motion);
     counts.bottom_motion = Lanes64(bottom_motion);

@@ -58,12 +58,21 @@ struct EvidenceCounts {
   // ... the frame's own fields nearer each other than either weave: taken
   // at one moment, as a progressive picture's are ...
   std::int64_t together = 0;
-  // ... and the frame's own weave combing: own weave > same field +
+  // ... the frame's own weave combing: own weave > same field +
   // kCombMargin. Combing that stands still (fine detail) is left out.
   std::int64_t combed = 0;
   // The sums of the motions, for a picture of the run.
   std::int64_t top_motion = 0;
   std::int64_t bottom_motion = 0;
+  // Of the moved blocks, those where weave A is nearer than both the
+  // frame's own weave and weave B: this top field and the previous frame's
+  // bottom one were taken at one moment, as where each frame holds the
+  // second field of one picture and the first of the next (the top field
+  // first) ...
+  std::int64_t top_across = 0;
+  // ... weave B nearer than both the own weave and weave A: the bottom
+  // field and the previous frame's top one were (the bottom field first).
+  std::int64_t bottom_across = 0;
 
   friend bool operator==(const EvidenceCounts&, const EvidenceCounts&) = default;
 };

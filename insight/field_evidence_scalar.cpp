@@ -46,6 +46,8 @@ void CountBlock(const std::uint8_t* top, const std::uint8_t* bottom, const std::
   counts.top_first += weave_a + kWeaveMargin < weave_b;
   counts.bottom_first += weave_b + kWeaveMargin < weave_a;
   counts.together += own + kWeaveMargin < std::min(weave_a, weave_b);
+  counts.top_across += weave_a + kWeaveMargin < std::min(own, weave_b);
+  counts.bottom_across += weave_b + kWeaveMargin < std::min(own, weave_a);
   counts.combed += own > same_field + kCombMargin;
 }
 

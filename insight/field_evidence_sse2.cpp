@@ -19,6 +19,8 @@ struct Sse2Accumulator {
   __m128i top_first = _mm_setzero_si128();
   __m128i bottom_first = _mm_setzero_si128();
   __m128i together = _mm_setzero_si128();
+  __m128i top_across = _mm_setzero_si128();
+  __m128i bottom_across = _mm_setzero_si128();
   __m128i combed = _mm_setzero_si128();
   __m128i top_motion = _mm_setzero_si128();  // 64-bit lanes
   __m128i bottom_motion = _mm_setzero_si128();
@@ -58,6 +60,12 @@ struct Sse2Accumulator {
     together = _mm_sub_epi32(
         together,
         _mm_and_si128(moved_test, _mm_cmpgt_epi32(nearer_weave, _mm_add_epi32(own, margin))));
+    top_across = _mm_sub_epi32(
+        top_across, _mm_and_si128(moved_test, _mm_cmpgt_epi32(_mm_min_epi16(own, weave_b),
+                                                              _mm_add_epi32(weave_a, margin))));
+    bottom_across = _mm_sub_epi32(
+        bottom_across, _mm_and_si128(moved_test, _mm_cmpgt_epi32(_mm_min_epi16(own, weave_a),
+                                                                 _mm_add_epi32(weave_b, margin))));
     const __m128i comb_margin = _mm_set1_epi32(kCombMargin);
     combed = _mm_sub_epi32(
         combed,
@@ -107,6 +115,8 @@ struct Sse2Accumulator {
     counts.top_first = Lanes32(top_first);
     counts.bottom_first = Lanes32(bottom_first);
     counts.together = Lanes32(together);
+    counts.top_across = Lanes32(top_across);
+    counts.bottom_across = Lanes32(bottom_across);
     counts.combed = Lanes32(combed);
     counts.top_motion = Lanes64(top_motion);
     counts.bottom_motion = Lanes64(bottom_motion);

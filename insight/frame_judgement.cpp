@@ -26,11 +26,38 @@ constexpr int kSurelyCombedShare = 64;
 constexpr int kCombedShare = 28;
 constexpr int kReportedCombedShare = 8;
 constexpr int kTogetherShare = 40;
+// A frame pairs its fields across frames where at least this share of the
+// moved blocks do, and this many times as many as pair its own.
+constexpr int kAcrossShare = 28;
+constexpr int kAcrossRatio = 4;
 // Of 127 moved blocks: a frame's weaves lean one way when the blocks that
 // tell that field first outnumber the others by this many, and tell a field
 // order (as a woven frame's do) by this many more.
 constexpr int kLeanShare = 16;
 constexpr int kOrderedShare = 32;
+// And either only where that many blocks more tell the one than the other:
+// the weaves of a handful of blocks lean either way by chance.
+constexpr std::int64_t kLeastOrderBlocks = 6;
+
+// Which field the weaves of a measured frame place first, and how surely.
+struct WeaveOrder {
+  FieldLean lean = FieldLean::kNone;
+  // Leaning as far as woven frames' weaves do.
+  bool ordered = false;
+};
+
+WeaveOrder WeaveOrderOf(const FrameRecord& record, std::int64_t most, FrameGeometry geometry) {
+  // The moved blocks are at least those of the field that moved most.
+  const std::int64_t moved_blocks = most * geometry.evidence_blocks / FrameRecord::kMovedWhole;
+  const int share = record.field_order < 0 ? -record.field_order : record.field_order;
+  WeaveOrder order;
+  if (share * moved_blocks < kLeastOrderBlocks * 127) return order;
+  if (share >= kLeanShare) {
+    order.lean = record.field_order > 0 ? FieldLean::kTopFirst : FieldLean::kBottomFirst;
+  }
+  order.ordered = share >= kOrderedShare;
+  return order;
+}
 
 // Moving fine detail combs by the block test in progressive pictures too,
 // though far less than a woven frame does: below a quarter of the moved
@@ -38,15 +65,27 @@ constexpr int kOrderedShare = 32;
 // belong together, or weaves that tell a field order (neither of which
 // tells anything in a frame that repeats a field). The evidence alone
 // counts only where enough blocks comb (`enough`): one combing block of
-// four that moved is chance.
-bool CombedByEvidence(const FrameRecord& record, bool repeated_field, bool reported_combed,
-                      bool enough) {
+// four that moved is chance; and in a frame that moved faintly, only where
+// its weaves tell a field order too: the share of a handful of blocks that
+// comb is no verdict.
+bool CombedByEvidence(const FrameRecord& record, const FrameJudgement& judgement,
+                      bool reported_combed, bool enough, bool ordered) {
   if (reported_combed && record.combed >= kReportedCombedShare) return true;
-  if (!enough) return false;
+  if (!enough || (judgement.faint && !ordered)) return false;
   if (record.combed >= kSurelyCombedShare) return true;
-  const bool ordered = record.field_order >= kOrderedShare || record.field_order <= -kOrderedShare;
-  return !repeated_field && record.combed >= kCombedShare &&
+  return !judgement.repeated_field && record.combed >= kCombedShare &&
          (record.together < kTogetherShare || ordered);
+}
+
+// The frame's first field, in the order its weaves lean, was taken with
+// the previous frame's second field: of the moved blocks that tell which of
+// their weaves is nearest, at least kAcrossRatio times as many pair the
+// fields across the frames as pair the frame's own (in interlaced video the
+// two are as near in time, and tell about as often), and enough do.
+bool PairsAcross(const FrameRecord& record, FieldLean lean) {
+  // A lean follows the weaves that tell most, as the record's share does.
+  return lean != FieldLean::kNone && record.across >= kAcrossShare &&
+         record.across >= kAcrossRatio * record.together;
 }
 
 std::int64_t MostMoved(const FrameRecord& record) {
@@ -98,12 +137,14 @@ FrameJudgement JudgeMeasured(const RunRecords& records, std::size_t f, bool repo
   judgement.faint = most * 1000 < kFaintPerMille * FrameRecord::kMovedWhole;
   // The moved blocks are at least those of the field that moved most.
   const bool enough_combed = record.combed * most >= 255 * least_telling;
+  const WeaveOrder order = WeaveOrderOf(record, most, geometry);
   judgement.look =
-      CombedByEvidence(record, judgement.repeated_field, reported_combed, enough_combed)
+      CombedByEvidence(record, judgement, reported_combed, enough_combed, order.ordered)
           ? FrameLook::kCombed
           : FrameLook::kClean;
-  if (record.field_order >= kLeanShare) judgement.lean = FieldLean::kTopFirst;
-  if (record.field_order <= -kLeanShare) judgement.lean = FieldLean::kBottomFirst;
+  judgement.lean = order.lean;
+  judgement.pairs_across =
+      judgement.look == FrameLook::kCombed && PairsAcross(record, judgement.lean);
   return judgement;
 }
 

@@ -49,9 +49,9 @@ struct FrameJudgement {
   bool faint : 1;
   // A new picture in both fields, far more moved than the frames around it.
   bool cut : 1;
-  // The frame's first field (in its weaves' lean) and the previous frame's
-  // second field were taken at one moment: one picture split across two
-  // frames, as film shifted by a field makes.
+  // Combed, while its first field (in its weaves' lean) and the previous
+  // frame's second field were taken at one moment: one picture split across
+  // two frames, as film shifted by a field makes every frame.
   bool pairs_across : 1;
 
   friend bool operator==(const FrameJudgement&, const FrameJudgement&) = default;
@@ -85,10 +85,17 @@ struct FrameGeometry {
 // first than for the other), or when its report says so (as below) and at
 // least 8 of 255 do, or whatever its report when a quarter do; the evidence
 // alone counts only where at least as many blocks comb as make a frame
-// move. Its weaves lean to a field first where 16 of 127 moved blocks more
-// tell that field than the other. The first frame after a cut (a quarter of
-// the blocks moved, twice as many as beside it) was measured against
-// another picture, so its report alone says whether it is combed. The first
+// move, and in a faint frame (under 2% of the blocks moved) only where its
+// weaves tell a field order: a fifth of a handful of moved blocks combs by
+// chance. Its weaves lean to a field first where 16 of 127 moved blocks
+// more tell that field than the other; they lean, and tell an order, only
+// where at least 6 blocks more tell the one field than the other. A combed
+// frame pairs across (`pairs_across`) where, of its moved blocks, at least
+// 28 of 255 pair its first field (in its lean) with the previous frame's
+// second, and at least four times as many as pair its own two fields. The
+// first frame after a cut (a quarter of the blocks moved, twice as many as
+// beside it) was measured against another picture, so its report alone
+// says whether it is combed. The first
 // frame of a clip, before which nothing moved, is still unless its report
 // says it is combed, where the run gathered evidence or the clip is that
 // one frame.

@@ -29,6 +29,7 @@ void KeepEvidence(FrameRecord& record, const std::optional<EvidenceCounts>& evid
   record.top_moved = record.bottom_moved = 0;
   record.field_order = 0;
   record.together = record.combed = 0;
+  record.across = 0;
   if (!evidence) return;
   record.flags |= FrameRecord::kMeasured;
   const auto moved_share = [&](std::int64_t moved) {
@@ -49,6 +50,9 @@ void KeepEvidence(FrameRecord& record, const std::optional<EvidenceCounts>& evid
         Held<std::int8_t>(share(evidence->top_first - evidence->bottom_first, 127));
     record.together = Held<std::uint8_t>(share(evidence->together, 255));
     record.combed = Held<std::uint8_t>(share(evidence->combed, 255));
+    const bool top_first = evidence->top_first >= evidence->bottom_first;
+    record.across =
+        Held<std::uint8_t>(share(top_first ? evidence->top_across : evidence->bottom_across, 255));
   }
 }
 

@@ -3,7 +3,7 @@
 // plugin's count where it reported the frame, the field evidence, and what
 // the stream says of the frame's fields. A record is 12 bytes, so that a
 // run of hours stays small whatever it reports (400,000 frames, over four
-// hours of film, take 4.8 MB; finding the segments takes 4 bytes a frame
+// hours of film, take 4.8 MB; finding the segments takes 5 bytes a frame
 // more), and the records are kept in blocks that are never moved, so that
 // the table grows by a block at a time without holding two copies of
 // itself.
@@ -34,12 +34,17 @@ struct StreamFlags {
 };
 
 struct FrameRecord {
-  // The largest count a report line gave for the frame, or kNotReported.
-  // Counts beyond kMostBlocks (no frame has that many blocks: the largest
-  // frames have about a million) are taken as kMostBlocks.
-  static constexpr std::uint32_t kNotReported = std::numeric_limits<std::uint32_t>::max();
+  // The largest count a report line gave for the frame, or kNotReported, in
+  // 24 bits. Counts beyond kMostBlocks (no frame has that many blocks: the
+  // largest frames have about a million) are taken as kMostBlocks.
+  static constexpr std::uint32_t kNotReported = (std::uint32_t{1} << 24) - 1;
   static constexpr std::uint32_t kMostBlocks = kNotReported - 1;
-  std::uint32_t blocks = kNotReported;
+  std::uint32_t blocks : 24 = kNotReported;
+  // Of 255, the share of the moved blocks whose first field, in the order
+  // their weaves tell most, was taken with the previous frame's second field
+  // (EvidenceCounts::top_across where at least as many tell the top field
+  // first as the bottom one, else ::bottom_across).
+  std::uint32_t across : 8 = 0;
 
   // Set in `flags` when the frame's evidence was measured (never for the
   // first frame); the other bits are StreamFlags.
@@ -62,7 +67,7 @@ struct FrameRecord {
   bool reported() const { return blocks != kNotReported; }
   bool measured() const { return (flags & kMeasured) != 0; }
 };
-// With what finding the segments takes, 16 bytes a frame.
+// With what finding the segments takes, 17 bytes a frame.
 static_assert(sizeof(FrameRecord) <= 12, "a record of at most 12 bytes a frame");
 
 // The records of frames 0 to size() - 1, each "not reported" until filled.

@@ -39,6 +39,10 @@ constexpr FrameGeometry kGeometry{5310, 5400};
 //   l  clean, as a progressive picture that moves up: both fields moved,
 //      nothing combs, the weaves lean as a woven frame's do
 //   k  clean: 6 blocks moved and 2 comb, by chance
+//   u  clean, faint: 54 blocks moved (a hundredth) and 12 comb, by chance,
+//      the fields not together and the weaves leaning neither way
+//   x  faint: 20 blocks moved, 8 comb, the weaves of 5 lean to the top
+//      field first, by chance
 //   q  clean, faint: 40 blocks moved, nothing combs, no lean
 //   n  codec noise: 2 blocks moved
 //   G  a cut to a picture that does not comb: all blocks moved, none combs
@@ -54,6 +58,13 @@ FrameRecord RecordOf(char c, int lean) {
   const auto lean_towards = [&](std::int64_t moved) {
     e.top_first = lean > 0 ? moved * lean / 127 : 0;
     e.bottom_first = lean < 0 ? moved * -lean / 127 : 0;
+  };
+  // Both fields moved in `moved` blocks, `combed` of them comb, and no
+  // report line came.
+  const auto faint = [&](std::int64_t moved, std::int64_t combed) {
+    e.top_moved = e.bottom_moved = e.moved = moved;
+    e.combed = combed;
+    blocks = 0;
   };
   switch (c) {
     case 'W':
@@ -77,12 +88,18 @@ FrameRecord RecordOf(char c, int lean) {
       lean_towards(600);
       break;
     case 'k':
-      e.top_moved = e.bottom_moved = e.moved = 6;
-      e.combed = 2;
-      blocks = 0;
+      faint(6, 2);
       break;
     case 'q':
       e.top_moved = e.bottom_moved = e.moved = 40;
+      break;
+    case 'u':
+      faint(54, 12);
+      e.together = 4;
+      break;
+    case 'x':
+      faint(20, 8);
+      e.top_first = 5;
       break;
     case 'G':
       e = {5400, 5400, 5400, 5400, 0, 0, 0, 0, 0, 0};
@@ -251,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "ssssssssss" + Repeat("qqqqq", 4),
                      40,
                      {{0, 29, kProgressive}}},
+        // A hundredth of the blocks moving, a fifth of them combing by
+        // chance, is no verdict: the stretch stays progressive.
+        EvidenceCase{"faint_combing_without_a_field_order",
+                     Repeat("ccccc", 3) + Repeat("uuuuu", 3) + Repeat("ccccc", 3),
+                     40,
+                     {{0, 44, kProgressive}}},
         // A freeze frame with codec noise inside film takes the cadence.
         EvidenceCase{"a_noisy_freeze_inside_film",
                      Repeat(kFilm, 4) + "ssnssssnss" + Repeat(kFilm, 4),
@@ -305,7 +328,7 @@ TEST(EvidenceSegments, WeaveWhatTheEvidenceShowsWoven) {
 // Which frames are still, combed or clean, which repeat a field, and
 // which way their weaves lean. Before the first frame nothing moved.
 TEST(EvidenceJudgement, TakesCombingAgainstWhatMoved) {
-  const std::vector<FrameJudgement> judged = Judged(Records("cWwbcrtshisfBlkn"));
+  const std::vector<FrameJudgement> judged = Judged(Records("cWwbcrtshisfBlknux"));
   using enum FrameLook;
   constexpr auto kNone = FieldLean::kNone;
   constexpr auto kTopFirst = FieldLean::kTopFirst;
@@ -324,13 +347,52 @@ TEST(EvidenceJudgement, TakesCombingAgainstWhatMoved) {
                                                 {kCombed, false, true, FieldLean::kBottomFirst},
                                                 {kClean, false, true, kTopFirst},
                                                 {kClean, false, true, kNone},
-                                                {kStill, false, true, kNone}};
+                                                {kStill, false, true, kNone},
+                                                {kClean, false, true, kNone},
+                                                {kClean, false, true, kNone}};
   ASSERT_EQ(judged.size(), expected.size());
   for (std::size_t f = 0; f < judged.size(); ++f) {
     EXPECT_EQ(judged[f].look, expected[f].look) << "frame " << f;
     EXPECT_EQ(judged[f].repeated_field, expected[f].repeated_field) << "frame " << f;
     EXPECT_EQ(judged[f].measured, expected[f].measured) << "frame " << f;
     EXPECT_EQ(judged[f].lean, expected[f].lean) << "frame " << f;
+  }
+}
+
+// A combed frame pairs its fields across frames where, of the moved blocks
+// that tell which weave is nearest, several times as many pair its first
+// field (in its weaves' lean) with the previous frame's second as pair its
+// own two: every frame of film shifted by a field does. Interlaced video's
+// fields are as near across frames as within them.
+TEST(EvidenceJudgement, PairsFieldsAcrossFramesAsShiftedFilmDoes) {
+  const struct {
+    const char* name;
+    char look;
+    int lean;
+    std::int64_t top_across, bottom_across, together;  // of 600 moved blocks
+    bool pairs_across;
+  } cases[] = {
+      {"shifted film, top field first", 'W', 60, 480, 0, 10, true},
+      {"shifted film, bottom field first", 'W', -60, 0, 480, 10, true},
+      {"interlaced: nearly as many together", 'W', 60, 280, 0, 100, false},
+      {"paired across against the lean", 'W', -60, 480, 0, 10, false},
+      {"too few paired across", 'W', 60, 50, 0, 0, false},
+      {"clean, leaning", 'l', 60, 480, 0, 10, false},
+  };
+  for (const auto& c : cases) {
+    FrameRecords records = Records(std::string("c") + c.look, c.lean);
+    EvidenceCounts e{5400,
+                     600,
+                     600,
+                     600,
+                     c.lean > 0 ? 300 : 0,
+                     c.lean < 0 ? 300 : 0,
+                     c.together,
+                     c.look == 'W' ? 300 : 0};
+    e.top_across = c.top_across;
+    e.bottom_across = c.bottom_across;
+    KeepEvidence(records[1], e, 0);
+    EXPECT_EQ(Judged(records)[1].pairs_across, c.pairs_across) << c.name;
   }
 }
 

@@ -89,6 +89,17 @@ std::vector<NamedContent> Contents() {
          return Samples{static_cast<std::uint8_t>(base + (r % 2 ? 150 : 40)),
                         static_cast<std::uint8_t>(base + (r % 2 ? 60 : 190))};
        }},
+      // Each frame's top field near the previous frame's bottom one (one
+      // picture across two frames, as shifted film has it) and the other
+      // weaves some 3 levels a sample further: sums around the margin.
+      {"one picture across frames",
+       [=](Rng& rng, std::int64_t r, std::int64_t j) {
+         const auto base = static_cast<int>(100 + (j % 8) * 3);
+         const auto at = [&](int offset) {
+           return static_cast<std::uint8_t>(base + offset + static_cast<int>(rng() % 3));
+         };
+         return r % 2 ? Samples{at(0), at(3)} : Samples{at(6), at(0)};
+       }},
       // Only 0 and 255: the largest sums, 2040 a block.
       {"extremes",
        [=](Rng& rng, std::int64_t, std::int64_t) {
@@ -155,7 +166,8 @@ std::string Describe(const EvidenceCounts& c) {
   return "blocks " + std::to_string(c.blocks) + ", moved " + std::to_string(c.top_moved) + "/" +
          std::to_string(c.bottom_moved) + "/" + std::to_string(c.moved) + ", order " +
          std::to_string(c.top_first) + "/" + std::to_string(c.bottom_first) + ", together " +
-         std::to_string(c.together) + ", combed " + std::to_string(c.combed) + ", motion " +
+         std::to_string(c.together) + ", across " + std::to_string(c.top_across) + "/" +
+         std::to_string(c.bottom_across) + ", combed " + std::to_string(c.combed) + ", motion " +
          std::to_string(c.top_motion) + "/" + std::to_string(c.bottom_motion);
 }
 
