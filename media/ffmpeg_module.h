@@ -31,7 +31,10 @@ class FfmpegModule {
 
   // Opens the video of the file that `fd` reads, as FfmpegReader opens it
   // and with its faults, in the module; its frames are decoded straight
-  // into frames of the host's. The stream reads on the calling thread.
+  // into frames of the host's. The module decodes a frame or two ahead on
+  // a thread of its own; everything the stream says, and every frame it
+  // hands over, comes on the calling thread, in the order a reader there
+  // would give it.
   std::unique_ptr<FrameStream> Open(int fd, std::string_view peeked, const std::string& input_name,
                                     const FfmpegReaderOptions& options) const;
 

@@ -15,6 +15,7 @@
 #include <sys/uio.h>
 #endif
 
+#include "read_cancel.h"
 #include "system_error_text.h"
 
 namespace vorlith::platform {
@@ -58,10 +59,11 @@ struct ReadResult {
 // on any thread (stop_request.h) ends the wait at once, and once one has
 // been requested no read starts: each gives up, stopped, with no bytes, so
 // that whatever stage the program is at, a pipe that stalls cannot hold
-// it. Any other signal that cuts the wait short is ridden out.
-ReadResult ReadRanges(int fd, const IoRange* ranges, int count);
+// it. Any other signal that cuts the wait short is ridden out. A read
+// given a `cancel` gives up in the same way once that is set, on its own.
+ReadResult ReadRanges(int fd, const IoRange* ranges, int count, const ReadCancel* cancel = nullptr);
 // The same into one block of memory.
-ReadResult ReadBytes(int fd, void* data, std::size_t size);
+ReadResult ReadBytes(int fd, void* data, std::size_t size, const ReadCancel* cancel = nullptr);
 
 // One write of the ranges, as writev: the bytes written (perhaps fewer
 // than all), or -1 (errno, see system_error_text.h). A signal that cuts it

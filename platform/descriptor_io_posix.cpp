@@ -37,10 +37,11 @@ ssize_t ReadWhatIsThere(int fd, const IoRange* ranges, int count) {
 
 }  // namespace
 
-ReadResult ReadRanges(int fd, const IoRange* ranges, int count) {
+ReadResult ReadRanges(int fd, const IoRange* ranges, int count, const ReadCancel* cancel) {
   ReadResult result;
+  const int cancel_wake = cancel != nullptr ? static_cast<int>(cancel->wake()) : -1;
   for (;;) {
-    if (StopRequested() != 0) {
+    if (StopRequested() != 0 || (cancel != nullptr && cancel->cancelled())) {
       result.stopped = true;
       return result;
     }
@@ -51,7 +52,7 @@ ReadResult ReadRanges(int fd, const IoRange* ranges, int count) {
     // second meets too and tells.
     ssize_t got = ReadWhatIsThere(fd, ranges, count);
     if (got < 0) {
-      if (!WaitForInput(fd)) continue;
+      if (!WaitForInput(fd, cancel_wake)) continue;
       got = readv(fd, ranges, count);
     }
     if (got >= 0) {

@@ -68,8 +68,11 @@ int ReadFromDisk(int fd, const IoRange* ranges, int count) {
 // thread reads into its own buffer, which the caller then copies from: a
 // read given up for a stop keeps the thread and its buffer until the
 // process ends, and no read follows it, since none starts once a stop has
-// been requested. The thread calls ReadFile, not _read, so that it holds
-// none of the C runtime's locks while it waits.
+// been requested. A read given up for a reader's cancel (read_cancel.h)
+// leaves the thread waiting too: the next read waits for that one to end
+// first, and what it brought belongs to the reader that gave up. The
+// thread calls ReadFile, not _read, so that it holds none of the C
+// runtime's locks while it waits.
 class WaitingReads {
  public:
   // The one of the process, made at its first use and never destroyed: its
@@ -82,20 +85,21 @@ class WaitingReads {
 
   // Reads at most kBytes from `file` into buffer(); the end of a pipe whose
   // writer has gone is the end of the input.
-  ReadResult Read(HANDLE file, std::size_t size) {
+  ReadResult Read(HANDLE file, std::size_t size, const ReadCancel* cancel) {
     const std::lock_guard lock(calling_);
-    file_ = file;
-    size_ = static_cast<DWORD>(std::min(size, kBytes));
-    SetEvent(request_);
-    const HANDLE stop = static_cast<HANDLE>(StopEvent());
-    const HANDLE events[2] = {done_, stop};
-    const DWORD woken = WaitForMultipleObjects(stop != nullptr ? 2 : 1, events, FALSE, INFINITE);
     ReadResult result;
-    if (woken == WAIT_OBJECT_0 + 1) {
+    if (abandoned_ && !WaitForThread(cancel)) {
       result.stopped = true;
       return result;
     }
-    if (woken != WAIT_OBJECT_0) WaitForSingleObject(done_, INFINITE);
+    file_ = file;
+    size_ = static_cast<DWORD>(std::min(size, kBytes));
+    SetEvent(request_);
+    if (!WaitForThread(cancel)) {
+      abandoned_ = true;
+      result.stopped = true;
+      return result;
+    }
     if (error_ == 0 || error_ == ERROR_BROKEN_PIPE || error_ == ERROR_HANDLE_EOF) {
       result.bytes = got_;
     } else if (StopRequested() != 0) {
@@ -112,6 +116,26 @@ class WaitingReads {
 
  private:
   static constexpr std::size_t kBytes = 256 * 1024;
+
+  // Waits until the thread's read is done, or a stop or `cancel` comes
+  // first (then false).
+  bool WaitForThread(const ReadCancel* cancel) {
+    HANDLE events[3] = {done_};
+    DWORD count = 1;
+    if (const HANDLE stop = static_cast<HANDLE>(StopEvent()); stop != nullptr) {
+      events[count++] = stop;
+    }
+    if (cancel != nullptr) events[count++] = reinterpret_cast<HANDLE>(cancel->wake());
+    const DWORD woken = WaitForMultipleObjects(count, events, FALSE, INFINITE);
+    if (woken == WAIT_OBJECT_0) {
+      abandoned_ = false;
+      return true;
+    }
+    if (woken > WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + count) return false;
+    WaitForSingleObject(done_, INFINITE);
+    abandoned_ = false;
+    return true;
+  }
 
   static WaitingReads* Make() {
     auto reads = std::make_unique<WaitingReads>();
@@ -142,6 +166,8 @@ class WaitingReads {
   DWORD size_ = 0;
   DWORD got_ = 0;
   DWORD error_ = 0;
+  // Whether the thread may still be in a read that its caller gave up.
+  bool abandoned_ = false;
   const std::unique_ptr<char[]> buffer_{new char[kBytes]};
 };
 
@@ -153,9 +179,9 @@ std::size_t TotalBytes(const IoRange* ranges, int count) {
 
 }  // namespace
 
-ReadResult ReadRanges(int fd, const IoRange* ranges, int count) {
+ReadResult ReadRanges(int fd, const IoRange* ranges, int count, const ReadCancel* cancel) {
   ReadResult result;
-  if (StopRequested() != 0) {
+  if (StopRequested() != 0 || (cancel != nullptr && cancel->cancelled())) {
     result.stopped = true;
     return result;
   }
@@ -163,7 +189,7 @@ ReadResult ReadRanges(int fd, const IoRange* ranges, int count) {
   const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   WaitingReads* const waiting = WaitingReads::Get();
   if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK && waiting != nullptr) {
-    result = waiting->Read(file, TotalBytes(ranges, count));
+    result = waiting->Read(file, TotalBytes(ranges, count), cancel);
     if (result.bytes > 0) Scatter(waiting->buffer(), result.bytes, ranges);
     return result;
   }

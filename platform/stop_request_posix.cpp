@@ -47,14 +47,15 @@ std::intptr_t StopWakeHandle() { return StopWakeDescriptor(); }
 
 void FollowStopWake(std::intptr_t handle) { wake_read.store(static_cast<int>(handle)); }
 
-bool WaitForInput(int fd) {
-  // Before MakeStopWake the second descriptor is -1, which poll passes over.
-  pollfd watched[2] = {{fd, POLLIN, 0}, {StopWakeDescriptor(), POLLIN, 0}};
-  const int ready = poll(watched, 2, -1);
+bool WaitForInput(int fd, int cancel) {
+  // Before MakeStopWake the second descriptor is -1, which poll passes over,
+  // as it does the third without a cancel.
+  pollfd watched[3] = {{fd, POLLIN, 0}, {StopWakeDescriptor(), POLLIN, 0}, {cancel, POLLIN, 0}};
+  const int ready = poll(watched, 3, -1);
   // A poll that cannot watch leaves the waiting to the read, which says
   // what is wrong.
   if (ready < 0) return errno != EINTR;
-  return watched[1].revents == 0;
+  return watched[1].revents == 0 && watched[2].revents == 0;
 }
 
 void InstallStopHandlers() {

@@ -28,10 +28,12 @@ void* StopEvent();
 // MakeStopWake.
 int StopWakeDescriptor();
 
-// Waits until `fd` has input, its end or an error to tell, or a stop is
-// requested; false when the wait ended for anything but the descriptor (a
-// stop, or another signal). Before MakeStopWake, for the descriptor alone.
-bool WaitForInput(int fd);
+// Waits until `fd` has input, its end or an error to tell, a stop is
+// requested, or `cancel` (a ReadCancel's wake, read_cancel.h; -1 for none)
+// becomes readable; false when the wait ended for anything but the
+// descriptor (a stop, a cancel, or another signal). Before MakeStopWake,
+// for the descriptor and the cancel alone.
+bool WaitForInput(int fd, int cancel = -1);
 #endif
 
 }  // namespace vorlith::platform

@@ -373,6 +373,24 @@ TEST_F(FramehostOnAChangingStream, StopsWhereTheFrameSizeChanges) {
   EXPECT_FALSE(std::filesystem::exists(Path("stats.json")));
 }
 
+// A filter that fails mid-file ends the run at that frame, while the
+// decoder works ahead of it: the failure's one line, the frames before it
+// reported, none after, no output; and the run ends, its decoding thread
+// with it.
+class FramehostMidFile : public FfmpegClips {};
+
+TEST_F(FramehostMidFile, EndsWhereTheFilterFails) {
+  if (const std::string why = MissingEncoder("mpeg2video"); !why.empty()) GTEST_SKIP() << why;
+  const std::string clip = MakeClip("clip.mpg", kMpeg2);
+  const ProcessResult run = Framehost(
+      {clip, "--plugin", TEST_FILTERS_PATH, "--function", "Empty", "n=7", "-o", Path("out.y4m")});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string last_line = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  EXPECT_EQ(last_line, "framehost: " + clip + ": frame 7: Empty returned no frame\n") << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.y4m")));
+}
+
 // Frames whose times vary: forty frames over two seconds, of which the
 // file states a rate of 25 or, where it counts them, 20. The summary tells
 // the frames' own average; a y4m copy, whose header was written before the

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "descriptor_io.h"
+#include "read_cancel.h"
 #include "stop_request.h"
 #include "stream_files.h"
 #include "wait_watchdog.h"
@@ -116,6 +117,34 @@ std::string NoReadStartsAfterAStop() {
   return "";
 }
 
+// A reader's cancel ends its own wait at once, and no read of its starts
+// once it is set, while the program's other reads go on: here, once the
+// abandoned read's pipe has ended, a read of another pipe.
+std::string ACancelEndsOneReadersWait() {
+  platform::InstallStopHandlers();
+  const Pipe stalled;
+  const Pipe other;
+  other.Write("abc");
+  platform::ReadCancel cancel;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(kLater);
+    cancel.Cancel();
+  });
+  char byte = 0;
+  const ReadResult cancelled = platform::ReadBytes(stalled.read_fd, &byte, 1, &cancel);
+  canceller.join();
+  if (!cancelled.stopped || cancelled.bytes != 0)
+    return "the cancelled read: " + Describe(cancelled);
+  stalled.Write("x");
+  const ReadResult after = platform::ReadBytes(stalled.read_fd, &byte, 1, &cancel);
+  if (!after.stopped || after.bytes != 0) return "a read after the cancel: " + Describe(after);
+  stalled.CloseWriteEnd();
+  char bytes[4] = {};
+  const ReadResult read = platform::ReadBytes(other.read_fd, bytes, 3);
+  if (read.bytes != 3 || std::string(bytes) != "abc") return "another read: " + Describe(read);
+  return "";
+}
+
 #if !defined(_WIN32)
 // A standard input that another program left non-blocking has no input
 // yet more often than not.
@@ -208,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
         ReadCase{"input_that_comes_later_is_read", InputThatComesLaterIsRead},
         ReadCase{"a_stop_on_another_thread_ends_the_wait", AStopOnAnotherThreadEndsTheWait},
-        ReadCase{"no_read_starts_after_a_stop", NoReadStartsAfterAStop}),
+        ReadCase{"no_read_starts_after_a_stop", NoReadStartsAfterAStop},
+        ReadCase{"a_cancel_ends_one_readers_wait", ACancelEndsOneReadersWait}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -61,7 +61,7 @@ int DescriptorInput::Read(void* opaque, std::uint8_t* buffer, int size) {
     return static_cast<int>(count);
   }
   const platform::ReadResult read =
-      platform::ReadBytes(input.fd_, buffer, static_cast<std::size_t>(size));
+      platform::ReadBytes(input.fd_, buffer, static_cast<std::size_t>(size), &input.cancel_);
   // libavformat gives up on AVERROR_EXIT, as when its interrupt callback
   // says so, and passes it on.
   if (read.stopped) return AVERROR_EXIT;

@@ -3,12 +3,14 @@
 // reach FFmpeg) and framehost's standard input can be decoded after its
 // first bytes were read to look for a YUV4MPEG2 signature. Its reads are
 // the program's one read (platform/descriptor_io.h): a stop ends them with
-// AVERROR_EXIT.
+// AVERROR_EXIT, and so does the input's own cancel.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "read_cancel.h"
 
 struct AVIOContext;
 
@@ -28,6 +30,11 @@ class DescriptorInput {
 
   AVIOContext* context() const { return context_; }
 
+  // Ends the wait of a read in progress, from any thread, and gives up every
+  // later read, as a stop does.
+  void Cancel() { cancel_.Cancel(); }
+  bool cancelled() const { return cancel_.cancelled(); }
+
  private:
   static int Read(void* opaque, std::uint8_t* buffer, int size);
   static std::int64_t Seek(void* opaque, std::int64_t offset, int whence);
@@ -36,6 +43,7 @@ class DescriptorInput {
   bool owned_;
   std::string peeked_;
   std::size_t peeked_taken_ = 0;
+  platform::ReadCancel cancel_;
   AVIOContext* context_ = nullptr;
 };
 

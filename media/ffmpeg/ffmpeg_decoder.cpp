@@ -9,6 +9,7 @@ extern "C" {
 #include <new>
 #include <utility>
 
+#include "decoder_threads.h"
 #include "media_error.h"
 #include "stop_request.h"
 #include "y4m_text.h"
@@ -165,7 +166,7 @@ void FfmpegDecoder::Open(std::optional<int> stream_index, DecoderFrames* frames)
   result = avcodec_parameters_to_context(codec_, &parameters);
   if (result < 0) fail(FfmpegErrorText(result));
   codec_->pkt_timebase = stream_->time_base;
-  codec_->thread_count = 0;  // as many as the machine has cores
+  codec_->thread_count = DecoderThreads(*decoder, parameters.width, parameters.height);
   if (frames != nullptr) frames->Attach(codec_);
   result = avcodec_open2(codec_, decoder, nullptr);
   if (result < 0) {
@@ -260,9 +261,12 @@ void FfmpegDecoder::CheckLoggedErrors(bool ended) {
   }
   if (logged > errors_logged_ && !reported && !unexplained_since_) {
     unexplained_since_ = frames_decoded_;
-    // A decoder's threads decode a few frames ahead of the one delivered,
-    // and reorder them: what they log now may be about one of those.
-    unexplained_wait_ = std::max(codec_->thread_count, 1) + codec_->has_b_frames;
+    // A decoder that threads over frames decodes a few ahead of the one
+    // delivered, and any decoder reorders them: what it logs now may be
+    // about one of those.
+    const bool frame_threads = (codec_->active_thread_type & FF_THREAD_FRAME) != 0;
+    unexplained_wait_ =
+        (frame_threads ? std::max(codec_->thread_count, 1) : 1) + codec_->has_b_frames;
     if (ended) ReportLoggedError(frames_decoded_);
   }
   errors_logged_ = logged;
@@ -279,7 +283,9 @@ void FfmpegDecoder::SendNextPacket() {
   for (;;) {
     int result = av_read_frame(format_, packet_);
     CheckNestedOpens();
-    if (result < 0 && platform::StopRequested() != 0) throw platform::Stopped();
+    if (result < 0 && (platform::StopRequested() != 0 || input_->cancelled())) {
+      throw platform::Stopped();
+    }
     if (result < 0) {
       if (result != AVERROR_EOF) {
         // What the container still held cannot be reached: that is damage

@@ -5,7 +5,8 @@
 // fails is the start of a stream cut mid-GOP, skipped without a word. The
 // file is the only one read: whatever other file or URL it names (a
 // playlist's) is refused. A stop (platform/stop_request.h) ends its reads
-// and its probe, and throws platform::Stopped.
+// and its probe, and throws platform::Stopped, as does a cancel of its
+// reads.
 #pragma once
 
 extern "C" {
@@ -39,11 +40,11 @@ AVRational StreamFrameRate(const AVStream& stream);
 class FfmpegDecoder {
  public:
   // Reads the container from `input`, picks stream `stream_index` or, when
-  // it is empty, the best video stream (never cover art), and opens its decoder with
-  // automatic frame threads, decoding into the host's frames where
-  // `frames` is given. Every fault throws a MediaError
-  // "<input_name>: <cause>". Reports of frames that fail to decode go to
-  // `log`; it and `frames` must outlive the decoder.
+  // it is empty, the best video stream (never cover art), and opens its
+  // decoder with the threads that suit the stream (decoder_threads.h),
+  // decoding into the host's frames where `frames` is given. Every fault
+  // throws a MediaError "<input_name>: <cause>". Reports of frames that
+  // fail to decode go to `log`; it and `frames` must outlive the decoder.
   FfmpegDecoder(std::unique_ptr<DescriptorInput> input, std::string input_name,
                 std::optional<int> stream_index, FfmpegLogRoute& log,
                 DecoderFrames* frames = nullptr);
@@ -59,6 +60,9 @@ class FfmpegDecoder {
   // The next frame, or null at the end of the stream. It stays valid until
   // the next call; the caller may take its references (av_frame_move_ref).
   AVFrame* NextFrame();
+  // Ends the reads of the input, from any thread: the one waiting now, and
+  // every later one; the call reading then throws platform::Stopped.
+  void CancelReads() { input_->Cancel(); }
   // Throws the MediaError "<input_name>: <cause>", followed by FFmpeg's own
   // word on the fault where its log holds one.
   [[noreturn]] void Fail(const std::string& cause) const;

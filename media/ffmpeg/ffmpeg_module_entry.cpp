@@ -8,17 +8,31 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "decode_ahead.h"
 #include "ffmpeg_module_interface.h"
 #include "ffmpeg_reader.h"
+#include "log_relay.h"
 #include "media_error.h"
 #include "stop_request.h"
 
+// The reader, and its frames decoded on a thread of their own while the
+// host works on those it has (decode_ahead.h). Ended in the reverse order:
+// the thread first, so that nothing decodes once the stream is closed.
 struct FhmStream {
+  FhmStream(const FhmHost* host, std::string input_name)
+      : host(host),
+        input_name(std::move(input_name)),
+        log([host](std::string_view line) { host->log(host->context, line.data(), line.size()); }) {
+  }
+
   const FhmHost* host;
   std::string input_name;
+  vorlith::media::LogRelay log;
   std::unique_ptr<vorlith::media::FfmpegReader> reader;
+  std::unique_ptr<vorlith::media::DecodeAhead> ahead;
 };
 
 namespace vorlith::media {
@@ -67,12 +81,11 @@ FhmStream* Open(const FhmHost* host, int fd, const char* peeked, size_t peeked_s
     if (options->has_stream_index) reader.stream_index = options->stream_index;
     reader.convert_to_yv12 = options->convert_to_yv12 != 0;
     reader.verbose = options->verbose != 0;
-    reader.log = [host](std::string_view line) {
-      host->log(host->context, line.data(), line.size());
-    };
-    auto stream = std::make_unique<FhmStream>(FhmStream{host, input_name, nullptr});
+    auto stream = std::make_unique<FhmStream>(host, input_name);
+    reader.log = [&log = stream->log](std::string_view line) { log.Write(line); };
     stream->reader = std::make_unique<FfmpegReader>(fd, std::string_view(peeked, peeked_size),
                                                     input_name, std::move(reader), &host->frames);
+    stream->ahead = std::make_unique<DecodeAhead>(*stream->reader, stream->log);
     return stream.release();
   } catch (...) {
     FailWithCurrentException(*host, input_name);
@@ -108,7 +121,7 @@ std::int64_t FramesRead(const FhmStream* stream) { return stream->reader->frames
 std::int32_t ReadFrame(FhmStream* stream, FhmFrame* frame, FhmFrameFlags* flags) {
   FrameInfo info;
   try {
-    if (!stream->reader->ReadDecodedFrame(frame, &info)) return 0;
+    if (!stream->ahead->ReadDecodedFrame(frame, &info)) return 0;
   } catch (...) {
     FailWithCurrentException(*stream->host, stream->input_name);
     return -1;
@@ -122,14 +135,14 @@ std::int32_t ReadFrame(FhmStream* stream, FhmFrame* frame, FhmFrameFlags* flags)
 }
 
 void Damage(const FhmStream* stream, FhmDamage* damage) {
-  const FrameStream::Damage read = stream->reader->damage();
+  const FrameStream::Damage read = stream->ahead->damage();
   damage->frames_lost = read.frames_lost;
   damage->frames_damaged = read.frames_damaged;
   damage->file_errors = read.file_errors;
 }
 
 size_t DamagedFrames(const FhmStream* stream, FhmFrameRange* ranges, size_t capacity) {
-  const std::vector<FrameRange> read = stream->reader->damage().frames;
+  const std::vector<FrameRange> read = stream->ahead->damage().frames;
   for (size_t i = 0; i < read.size() && i < capacity; ++i) {
     ranges[i] = {read[i].first, read[i].last};
   }
@@ -137,7 +150,7 @@ size_t DamagedFrames(const FhmStream* stream, FhmFrameRange* ranges, size_t capa
 }
 
 void TimingOf(const FhmStream* stream, FhmTiming* timing) {
-  const Timing read = stream->reader->timing();
+  const Timing read = stream->ahead->timing();
   timing->varied = read.varied;
   timing->frames = read.frames;
   timing->seconds = read.seconds;

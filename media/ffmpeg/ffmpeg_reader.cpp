@@ -110,32 +110,13 @@ ColourRange RangeOf(AVColorRange range) {
 }
 
 // A decoded frame kept until it is delivered.
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using FramePtr = std::unique_ptr<AVFrame, DecodedFrame::AvFrameFree>;
 
 // Frames decoded beyond the one to deliver, at most, while the decoder
 // still holds that one as a reference: enough for the decoders of DVDs and
 // broadcasts to let go of most frames, few enough that a stream whose
 // decoder keeps its references long costs only a copy of each.
 constexpr std::size_t kMaxDecodedAhead = 6;
-
-// The reference to a host frame that a read holds until it hands it over.
-class HeldHostFrame {
- public:
-  HeldHostFrame(const FhmFrameCalls& calls, void* handle) : calls_(calls), handle_(handle) {}
-  ~HeldHostFrame() {
-    if (handle_ != nullptr) calls_.release_frame(calls_.context, handle_);
-  }
-  HeldHostFrame(const HeldHostFrame&) = delete;
-  HeldHostFrame& operator=(const HeldHostFrame&) = delete;
-  void* Release() { return std::exchange(handle_, nullptr); }
-
- private:
-  const FhmFrameCalls& calls_;
-  void* handle_;
-};
 
 }  // namespace
 
@@ -376,40 +357,84 @@ bool FfmpegReader::ReadFrame(const host::PlaneBuffer planes[host::kPlaneCount], 
   return true;
 }
 
+void DecodedFrame::AvFrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+
+DecodedFrame::DecodedFrame(std::unique_ptr<AVFrame, AvFrameFree> decoded, const FhmFrame& host,
+                           const FhmFrameCalls& calls, const FrameFlags& flags)
+    : decoded_(std::move(decoded)), host_(host), calls_(&calls), flags_(flags) {}
+
+DecodedFrame::DecodedFrame(DecodedFrame&& other) noexcept
+    : decoded_(std::move(other.decoded_)),
+      host_(std::exchange(other.host_, {})),
+      calls_(other.calls_),
+      flags_(other.flags_) {}
+
+DecodedFrame& DecodedFrame::operator=(DecodedFrame&& other) noexcept {
+  if (this != &other) {
+    DecodedFrame gone(std::move(*this));
+    decoded_ = std::move(other.decoded_);
+    host_ = std::exchange(other.host_, {});
+    calls_ = other.calls_;
+    flags_ = other.flags_;
+  }
+  return *this;
+}
+
+DecodedFrame::~DecodedFrame() {
+  // The decoder's frame holds the decoder's reference; a copy's is held here.
+  if (!decoded_ && host_.handle != nullptr) calls_->release_frame(calls_->context, host_.handle);
+}
+
 bool FfmpegReader::ReadDecodedFrame(FhmFrame* frame, FrameInfo* info) {
-  State& state = *state_;
-  if (!state.frames) throw std::logic_error("ReadDecodedFrame: the reader has no host frames");
-  const FhmFrameCalls& calls = state.frames->calls();
-  const FramePtr next = state.Next(true);
-  if (!next) return false;
+  std::optional<DecodedFrame> decoded = DecodeFrame();
+  if (!decoded) return false;
   if (info != nullptr) {
     info->parameters.clear();
-    info->flags = state.FlagsOf(*next);
+    info->flags = decoded->flags();
   }
-  // The frame the decoder decoded into, with a reference of the caller's;
-  // the reader's own goes when `next` does.
+  HandOver(std::move(*decoded), frame);
+  return true;
+}
+
+std::optional<DecodedFrame> FfmpegReader::DecodeFrame() {
+  State& state = *state_;
+  if (!state.frames) throw std::logic_error("DecodeFrame: the reader has no host frames");
+  const FhmFrameCalls& calls = state.frames->calls();
+  FramePtr next = state.Next(true);
+  if (!next) return std::nullopt;
+  const FrameFlags flags = state.FlagsOf(*next);
+  // The frame the decoder decoded into, shared when it is handed over.
   if (const std::optional<FhmFrame> decoded = state.frames->HostFrameOf(*next)) {
-    *frame = *decoded;
-    frame->handle = calls.share_frame(calls.context, decoded->handle);
-    if (frame->handle == nullptr) throw std::bad_alloc();
-    ++state.delivered;
-    return true;
+    return DecodedFrame(std::move(next), *decoded, calls, flags);
   }
   FhmFrameRequest request{};
   request.width = state.stream_format.width;
   request.height = state.stream_format.height;
   FhmFrame copy{};
   if (calls.new_frame(calls.context, &request, &copy) == 0) throw std::bad_alloc();
-  HeldHostFrame held(calls, copy.handle);
+  DecodedFrame copied(nullptr, copy, calls, flags);
   const std::array<host::PlaneBuffer, host::kPlaneCount> planes = state.PlanesOf(copy);
   state.rows.Clear();
   state.rows.AppendPlanes(state.stream_format, planes.data());
   state.Deliver(*next, planes.data());
-  *frame = copy;
-  held.Release();
-  ++state.delivered;
-  return true;
+  return copied;
 }
+
+void FfmpegReader::HandOver(DecodedFrame decoded, FhmFrame* frame) {
+  *frame = decoded.host_;
+  if (decoded.decoded_) {
+    // A reference of the caller's; the reader's own goes with the decoder's
+    // frame.
+    const FhmFrameCalls& calls = *decoded.calls_;
+    frame->handle = calls.share_frame(calls.context, decoded.host_.handle);
+    if (frame->handle == nullptr) throw std::bad_alloc();
+  } else {
+    decoded.host_.handle = nullptr;
+  }
+  ++state_->delivered;
+}
+
+void FfmpegReader::CancelReads() { state_->decoder.CancelReads(); }
 
 std::int64_t FfmpegReader::frames_lost() const { return state_->decoder.frames_lost(); }
 
@@ -421,6 +446,10 @@ FrameStream::Damage FfmpegReader::damage() const {
   const FfmpegDecoder& decoder = state_->decoder;
   return {decoder.frames_lost(), decoder.frames_damaged(), decoder.input_errors(),
           decoder.damaged_frames()};
+}
+
+const std::vector<FrameRange>& FfmpegReader::damaged_frames() const {
+  return state_->decoder.damaged_frames();
 }
 
 Timing FfmpegReader::timing() const { return state_->decoder.timing(); }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ffmpeg_module_interface.h"
 #include "ffmpeg_reader_options.h"
@@ -21,7 +22,38 @@
 #include "plane_buffer.h"
 #include "stream_format.h"
 
+struct AVFrame;
+
 namespace vorlith::media {
+
+// A frame that a reader decoded for the host and has not yet handed over
+// (FfmpegReader::DecodeFrame): the host's frame that the decoder decoded
+// into, with the decoder's frame that shows it, or a host frame that the
+// decoded frame was copied into, whose reference this holds. What is not
+// handed over goes back as this ends.
+class DecodedFrame {
+ public:
+  DecodedFrame(DecodedFrame&& other) noexcept;
+  DecodedFrame& operator=(DecodedFrame&& other) noexcept;
+  ~DecodedFrame();
+
+  const FrameFlags& flags() const { return flags_; }
+
+  struct AvFrameFree {
+    void operator()(AVFrame* frame) const;
+  };
+
+ private:
+  friend class FfmpegReader;
+  DecodedFrame(std::unique_ptr<AVFrame, AvFrameFree> decoded, const FhmFrame& host,
+               const FhmFrameCalls& calls, const FrameFlags& flags);
+
+  // Null for a copy.
+  std::unique_ptr<AVFrame, AvFrameFree> decoded_;
+  FhmFrame host_;
+  const FhmFrameCalls* calls_;
+  FrameFlags flags_;
+};
 
 class FfmpegReader : public PlaneStream {
  public:
@@ -73,6 +105,15 @@ class FfmpegReader : public PlaneStream {
   // frames at most, while it holds the next one. Only with `host_frames`
   // (std::logic_error otherwise).
   bool ReadDecodedFrame(FhmFrame* frame, FrameInfo* info);
+  // The same in two steps, for a reader that decodes on one thread and
+  // hands the frames over on another (decode_ahead.h): the next frame
+  // decoded, none at the end; then, on the thread that reads the stream,
+  // the frame handed over.
+  std::optional<DecodedFrame> DecodeFrame();
+  void HandOver(DecodedFrame decoded, FhmFrame* frame);
+  // Ends the reads of the input, from any thread, the one waiting now and
+  // every later one: the decoding in progress throws platform::Stopped.
+  void CancelReads();
 
   // Frames that failed to decode (or could not be read) and were skipped.
   std::int64_t frames_lost() const;
@@ -84,6 +125,8 @@ class FfmpegReader : public PlaneStream {
   std::int64_t input_errors() const;
   Timing timing() const override;
   Damage damage() const override;
+  // Where the damage fell, as damage() has it, without a copy.
+  const std::vector<FrameRange>& damaged_frames() const;
 
  private:
   struct State;
