@@ -287,12 +287,16 @@ TEST(RecipeFigures, NamesEveryFigureWorseThanAnotherRecipes) {
   chain.duration_ratio = 1.0;
   // Better or as good: a duration within a frame of the chain's counts.
   EXPECT_EQ(MissedAgainst(mine, chain, "one chain", 250), std::vector<std::string>{});
+  // A stray frame within the 1% the targets allow is no worse.
+  mine.unmatched = {0};
+  EXPECT_EQ(MissedAgainst(mine, chain, "one chain", 250), std::vector<std::string>{});
   mine.woven_video_given = 30;
-  mine.duplicated = {3};
+  mine.duplicated = {3, 9, 17};
   mine.duration_ratio = 1.02;
   EXPECT_EQ(MissedAgainst(mine, chain, "one chain", 250),
             (std::vector<std::string>{"woven video frames given back 50.0%, one chain 100.0%",
-                                      "duplicated frames 0.4%, one chain 0.0%",
+                                      "unmatched frames 0.4%, one chain 0.0%",
+                                      "duplicated frames 1.2%, one chain 0.0%",
                                       "duration off by 2.0%, one chain 0.0%"}));
 }
 

@@ -214,7 +214,11 @@ std::vector<std::string> MissedAgainst(const RecipeFigures& figures, const Recip
   const auto stray = [](const std::vector<std::int64_t>& frames, const RecipeFigures& of) {
     return Share(static_cast<std::int64_t>(frames.size()), of.output_frames);
   };
-  if (!figures.has_blended) {
+  // Stray frames within the targets' allowance are the price of giving
+  // back pictures the other loses (the orphan field of film shifted by a
+  // field, whose partner was cut away): only beyond it do they count.
+  if (!figures.has_blended &&
+      stray(figures.unmatched, figures) + stray(figures.duplicated, figures) > kStrayTarget) {
     compare("unmatched frames", stray(figures.unmatched, figures), stray(other.unmatched, other),
             false);
     compare("duplicated frames", stray(figures.duplicated, figures), stray(other.duplicated, other),

@@ -86,7 +86,8 @@ std::vector<std::string> MissedTargets(const RecipeFigures& figures, double dura
 // The targets against another recipe's figures on the same case of
 // `input_frames` frames: each share given back (blended pictures among
 // them) at least as large, as few
-// frames unmatched and duplicated (but with blends), a duration as near the input's, give or
+// frames unmatched and duplicated where they pass the 1% the targets allow
+// (but with blends), a duration as near the input's, give or
 // take one input frame (the last frame's duration is a guess in both). A
 // line for each missed.
 std::vector<std::string> MissedAgainst(const RecipeFigures& figures, const RecipeFigures& other,
