@@ -82,7 +82,8 @@ namespace vorlith::insight {
 // (woven frames flagged progressive, progressive ones interlaced, or the
 // other field first), the segment says so.
 std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& judgements,
-                                           const FrameRecords& records);
+                                           const FrameRecords& records,
+                                           FieldRate rate = FieldRate::kUnknown);
 
 // Both steps at once.
 std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std::int64_t frames,
