@@ -43,14 +43,13 @@ std::int64_t FilmCost(const FramePrediction& predicted, const FrameJudgement& ju
   }
   switch (judgement.look) {
     case FrameLook::kStill:
-      // Held pictures (animation on twos) leave one frame of the pair
-      // clean, and then either frame may be the one; a woven frame that
-      // repeats a field and did not move makes the held picture start
-      // with the film frame that gave three fields, as it does where both
-      // were made from one picture.
       // A still frame among moving ones where the film predicts a new
-      // picture is a hold the pattern did not foresee; a freeze holds
-      // whatever the pattern.
+      // picture (and so also a woven frame that repeats a field, which
+      // makes a held picture start with the film frame that gave three
+      // fields, as it does where both were made from one picture) is a
+      // hold the pattern did not foresee. A frame that repeats a field
+      // without weaving may show its picture held; a freeze holds whatever
+      // the pattern.
       if (in_freeze) return 0;
       return predicted.repeated == 0 || predicted.woven ? kHeldPictureCost : 0;
     case FrameLook::kCombed:
