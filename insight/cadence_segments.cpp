@@ -7,10 +7,10 @@
 namespace vorlith::insight {
 
 std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& judgements,
-                                           const FrameRecords& table) {
+                                           const FrameRecords& table, FieldRate rate) {
   if (judgements.empty()) return {};
   const RunRecords records(table, static_cast<std::int64_t>(judgements.size()));
-  std::vector<std::uint8_t> states = CheapestStates(judgements);
+  std::vector<std::uint8_t> states = CheapestStates(judgements, rate);
   MarkStillStretches(judgements, states);
   return SegmentsOfStates(states, judgements, records);
 }

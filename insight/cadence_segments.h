@@ -53,14 +53,19 @@ namespace vorlith::insight {
 // measured, a repeated field on p and p + 2 and none on the other two: so a
 // phase is found also where only one frame of the woven pair combs
 // (animation on twos) or none does (slow motion). A frame that moved where
-// film holds a picture is a mismatch, but a still frame is no evidence for
-// any state, so still-heavy progressive video stays progressive. Film that
+// film holds a picture is a mismatch; a still frame among moving ones
+// costs film that predicts a new picture there 1 and no other state
+// anything, so still-heavy progressive video stays progressive while a
+// pattern whose holds fall on the still frames wins over a faster one whose
+// pictures repeat in their place. A still frame of a stretch of at least
+// kLeastStillSegment is a freeze and costs nothing. Film that
 // repeats no field (shifted 2:2) is told from interlaced video only by its
 // frames' pairs across, and a frame pairing across costs every state that
 // does not predict it. Patterns other than 3:2 pay kRarePatternCost on
 // entry, so a short stretch that happens to fit one keeps the plainer
-// answer, and a pattern of long holds that a shorter pattern explains with
-// held pictures (5:5 is 3:2 on twos) is named by the shorter.
+// answer. `rate`, the stream's field rate where known, is a prior: 5:5 is
+// as plain as 3:2 at 50 fields a second and never chosen at 60, where it
+// is field for field 3:2 of film on twos.
 //
 // Interlaced video is split by field order: a frame whose combing is too
 // faint to count, as small motion is at 1080 lines, but whose weaves lean
@@ -82,7 +87,8 @@ namespace vorlith::insight {
 // (woven frames flagged progressive, progressive ones interlaced, or the
 // other field first), the segment says so.
 std::vector<CadenceSegment> SegmentCadence(const std::vector<FrameJudgement>& judgements,
-                                           const FrameRecords& records);
+                                           const FrameRecords& records,
+                                           FieldRate rate = FieldRate::kUnknown);
 
 // Both steps at once.
 std::vector<CadenceSegment> FindCadenceSegments(const FrameRecords& records, std::int64_t frames,

@@ -17,6 +17,12 @@ constexpr std::int64_t kOpposedLeanCost = 2;
 // Only pulldown repeats one field and not the other, and only film pairs a
 // frame's first field with the frame before it.
 constexpr std::int64_t kFilmMarkCost = kMismatchCost - 2;
+// A still frame where film predicts a new picture: film may hold a picture
+// (animation on twos, a freeze), but a slower pattern that holds it there
+// explains the frame better, so that over a segment the pattern whose
+// holds fall where the frames are still wins over a faster one whose
+// pictures repeat in their place.
+constexpr std::int64_t kHeldPictureCost = 1;
 
 // What film predicting `predicted` makes of a frame that shows `judgement`.
 // Under 3:2 woven at positions 0 and 1 the frame at 0 weaves two pictures
@@ -28,7 +34,8 @@ constexpr std::int64_t kFilmMarkCost = kMismatchCost - 2;
 // moved; one that weaves two new pictures anything; one that repeats
 // without weaving a repeated field without combing, or nothing moved; one
 // new picture one picture, moved or not; a held picture nothing moved.
-std::int64_t FilmCost(const FramePrediction& predicted, const FrameJudgement& judgement) {
+std::int64_t FilmCost(const FramePrediction& predicted, const FrameJudgement& judgement,
+                      bool in_freeze) {
   const bool held = predicted.repeated == 2;
   const bool repeats = predicted.repeated == 1;
   if (!judgement.measured && judgement.look != FrameLook::kStill) {
@@ -36,12 +43,15 @@ std::int64_t FilmCost(const FramePrediction& predicted, const FrameJudgement& ju
   }
   switch (judgement.look) {
     case FrameLook::kStill:
-      // Held pictures (animation on twos) leave one frame of the pair
-      // clean, and then either frame may be the one; a woven frame that
-      // repeats a field and did not move makes the held picture start
-      // with the film frame that gave three fields, as it does where both
-      // were made from one picture.
-      return predicted.woven && repeats ? 1 : 0;
+      // A still frame among moving ones where the film predicts a new
+      // picture (and so also a woven frame that repeats a field, which
+      // makes a held picture start with the film frame that gave three
+      // fields, as it does where both were made from one picture) is a
+      // hold the pattern did not foresee. A frame that repeats a field
+      // without weaving may show its picture held; a freeze holds whatever
+      // the pattern.
+      if (in_freeze) return 0;
+      return predicted.repeated == 0 || predicted.woven ? kHeldPictureCost : 0;
     case FrameLook::kCombed:
       if (!predicted.woven) return kMismatchCost;
       // The repeated field may drown in the coding noise.
@@ -67,6 +77,10 @@ std::int64_t PairingCost(bool predicted, bool repeats_fields, const FrameJudgeme
   if (judgement.pairs_across && !predicted) return kFilmMarkCost;
   if (!judgement.pairs_across && predicted && !repeats_fields) return kFilmMarkCost;
   return 0;
+}
+
+const FilmPattern& PatternOfState(int state) {
+  return FilmPatterns()[static_cast<std::size_t>(LayoutOf(state).placement.pattern)];
 }
 
 std::int64_t VideoCost(int state, const FrameJudgement& judgement) {
@@ -98,12 +112,18 @@ const FilmLayout& LayoutOf(int state) {
 
 }  // namespace cadence_state
 
-std::int64_t EntryCost(int state) {
+std::int64_t EntryCost(int state, FieldRate rate) {
   const bool film = state >= kFirstPhase && state < MixedState();
-  return film && LayoutOf(state).placement.pattern != 0 ? kRarePatternCost : 0;
+  return film && !PlainAt(PatternOfState(state), rate) ? kRarePatternCost : 0;
 }
 
-std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judgement) {
+bool OfferedAt(int state, FieldRate rate) {
+  const bool film = state >= kFirstPhase && state < MixedState();
+  return !film || CarriedAt(PatternOfState(state), rate);
+}
+
+std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judgement,
+                       bool in_freeze) {
   const bool film = state >= kFirstPhase && state < MixedState();
   if (judgement.look == FrameLook::kStill && !film) return 0;
   if (state == MixedState()) return kMixedCost;
@@ -112,7 +132,7 @@ std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judg
   const FramePrediction& predicted =
       layout
           .cycle[static_cast<std::size_t>(frame % static_cast<std::int64_t>(layout.cycle.size()))];
-  return FilmCost(predicted, judgement) +
+  return FilmCost(predicted, judgement, in_freeze) +
          PairingCost(predicted.pairs_across, layout.repeats_fields, judgement);
 }
 

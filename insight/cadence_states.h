@@ -48,11 +48,19 @@ inline constexpr std::int64_t kRarePatternCost = 40;
 
 // What beginning a segment in `state` costs beyond the change itself: 0, or
 // kRarePatternCost for the rarer film patterns.
-std::int64_t EntryCost(int state);
+std::int64_t EntryCost(int state, FieldRate rate = FieldRate::kUnknown);
+
+// Whether the split may choose `state` in a clip at field rate `rate`: all
+// but the film layouts of patterns never carried at that rate.
+bool OfferedAt(int state, FieldRate rate);
 
 // What explaining `judgement` of frame `frame` by `state` costs: 0 where the
 // state predicts what the frame shows, up to kMismatchCost where it does
 // not (see SegmentCadence).
-std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judgement);
+// `in_freeze` marks a still frame of a stretch long enough to be a segment
+// of its own (a freeze, a title card): a hold that says nothing of which
+// pictures the film's pattern holds.
+std::int64_t FrameCost(int state, std::int64_t frame, const FrameJudgement& judgement,
+                       bool in_freeze = false);
 
 }  // namespace vorlith::insight

@@ -42,19 +42,39 @@ std::size_t StillStretchEnd(const std::vector<FrameJudgement>& judgements, std::
   return end;
 }
 
+// Which frames are still in a stretch of at least kLeastStillSegment.
+std::vector<bool> FreezeFrames(const std::vector<FrameJudgement>& judgements) {
+  std::vector<bool> freeze(judgements.size());
+  for (std::size_t first = 0; first < judgements.size();) {
+    const std::size_t end = StillStretchEnd(judgements, first);
+    if (static_cast<std::int64_t>(end - first) >= kLeastStillSegment) {
+      std::fill(freeze.begin() + static_cast<std::ptrdiff_t>(first),
+                freeze.begin() + static_cast<std::ptrdiff_t>(end), true);
+    }
+    first = end > first ? end : first + 1;
+  }
+  return freeze;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements) {
+std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements,
+                                         FieldRate rate) {
   const auto frames = static_cast<std::int64_t>(judgements.size());
   const int states = StateCount();
   std::vector<std::int64_t> entry(static_cast<std::size_t>(states));
-  for (int s = 0; s < states; ++s) entry[s] = EntryCost(s);
-  // The state it is cheapest to begin in, its entry paid.
+  std::vector<bool> offered(static_cast<std::size_t>(states));
+  for (int s = 0; s < states; ++s) {
+    entry[s] = EntryCost(s, rate);
+    offered[s] = OfferedAt(s, rate);
+  }
+  // The state it is cheapest to begin in, its entry paid; progressive, the
+  // first, is offered at every rate.
   std::vector<std::int64_t> cost(static_cast<std::size_t>(states));
   const auto cheapest_entry = [&] {
     int best = 0;
     for (int s = 1; s < states; ++s) {
-      if (cost[s] + entry[s] < cost[best] + entry[best]) best = s;
+      if (offered[s] && cost[s] + entry[s] < cost[best] + entry[best]) best = s;
     }
     return best;
   };
@@ -64,15 +84,18 @@ std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judg
   // late as it can go.
   NextStates next(judgements.size(), states);
   std::vector<std::int64_t> here(static_cast<std::size_t>(states));
-  for (int s = 0; s < states; ++s) cost[s] = FrameCost(s, frames - 1, judgements.back());
+  const std::vector<bool> freeze = FreezeFrames(judgements);
+  for (int s = 0; s < states; ++s) {
+    cost[s] = FrameCost(s, frames - 1, judgements.back(), freeze.back());
+  }
   for (std::int64_t f = frames - 2; f >= 0; --f) {
     const int best = cheapest_entry();
     const std::int64_t change = cost[best] + entry[best] + kChangeCost;
     for (int s = 0; s < states; ++s) {
       const bool stay = cost[s] <= change;
       next.Set(static_cast<std::size_t>(f), s, stay, best);
-      here[s] =
-          FrameCost(s, f, judgements[static_cast<std::size_t>(f)]) + (stay ? cost[s] : change);
+      const auto i = static_cast<std::size_t>(f);
+      here[s] = FrameCost(s, f, judgements[i], freeze[i]) + (stay ? cost[s] : change);
     }
     std::swap(cost, here);
   }

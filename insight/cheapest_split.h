@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "film_patterns.h"
 #include "frame_judgement.h"
 
 namespace vorlith::insight {
@@ -14,7 +15,9 @@ namespace vorlith::insight {
 // frames around it do not belong to one.
 inline constexpr std::int64_t kLeastStillSegment = 5;
 
-std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements);
+// The states of a clip at field rate `rate` (see OfferedAt).
+std::vector<std::uint8_t> CheapestStates(const std::vector<FrameJudgement>& judgements,
+                                         FieldRate rate);
 
 // Gives the still state to every long stretch of still frames that the
 // frames on its two sides do not both place in one state, and to a stretch

@@ -22,7 +22,7 @@ constexpr std::array<FilmPattern, 9> kPatterns{{
     {"2:2:2:2:2:2:2:2:2:2:2:3", kEuro},
     {"2:2:2:4", kTwoTwoTwoFour},
     {"3:2:3:2:2", kThreeTwoThreeTwoTwo},
-    {"5:5", kFiveFive},
+    {"5:5", kFiveFive, FieldRate::kFifty, FieldRate::kSixty},
     {"6:4", kSixFour},
     {"8:7", kEightSeven},
 }};
@@ -34,6 +34,29 @@ std::int64_t FieldsOf(const FilmPattern& pattern) {
 }
 
 }  // namespace
+
+FieldRate FieldRateOf(std::int64_t numerator, std::int64_t denominator) {
+  // Rates beyond any stream's are no field rate, and keep the products below
+  // in range.
+  constexpr std::int64_t kLargest = std::int64_t{1} << 31;
+  if (numerator <= 0 || denominator <= 0 || numerator > kLargest || denominator > kLargest) {
+    return FieldRate::kUnknown;
+  }
+  if (numerator == 25 * denominator) return FieldRate::kFifty;
+  if (numerator * 1001 == 30000 * denominator || numerator == 30 * denominator) {
+    return FieldRate::kSixty;
+  }
+  return FieldRate::kUnknown;
+}
+
+bool CarriedAt(const FilmPattern& pattern, FieldRate rate) {
+  return rate == FieldRate::kUnknown || pattern.not_at != rate;
+}
+
+bool PlainAt(const FilmPattern& pattern, FieldRate rate) {
+  return pattern.text == kPatterns[0].text ||
+         (rate != FieldRate::kUnknown && pattern.plain_at == rate);
+}
 
 std::span<const FilmPattern> FilmPatterns() { return kPatterns; }
 

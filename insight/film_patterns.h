@@ -17,10 +17,29 @@
 
 namespace vorlith::insight {
 
+// The field rate of the stream a clip's film is carried in: 50 fields a
+// second (PAL), about 60 (NTSC's 59.94, or 60), or not known.
+enum class FieldRate : std::uint8_t { kUnknown, kFifty, kSixty };
+
+// The field rate of a stream of `numerator`/`denominator` frames a second:
+// kFifty at 25, kSixty at 30000/1001 or 30, kUnknown otherwise.
+FieldRate FieldRateOf(std::int64_t numerator, std::int64_t denominator);
+
 struct FilmPattern {
   std::string_view text;                 // "3:2", "2:3:3:2", ...
   std::span<const std::uint8_t> fields;  // fields per picture, in turn
+  // The field rate at which the pattern is as plain as 3:2, and the one it
+  // is never found at, or kUnknown where none: 5:5 carries 10 pictures a
+  // second in 50 fields, and in 60 is field for field what 3:2 makes of
+  // film on twos, which is how such film is made.
+  FieldRate plain_at = FieldRate::kUnknown;
+  FieldRate not_at = FieldRate::kUnknown;
 };
+
+// Whether a clip at field rate `rate` may carry `pattern` (any pattern
+// where the rate is not known), and whether it is as plain there as 3:2.
+bool CarriedAt(const FilmPattern& pattern, FieldRate rate);
+bool PlainAt(const FilmPattern& pattern, FieldRate rate);
 
 // The patterns the finder knows, 3:2 first.
 std::span<const FilmPattern> FilmPatterns();

@@ -184,7 +184,10 @@ bool DecodeErrors::Marks(std::int64_t f) const {
 void FindSegments(RunStats& stats) {
   stats.judgements = JudgeFrames(stats.tally.records(), stats.frames, stats.threshold,
                                  {stats.blocks_per_frame, stats.evidence_blocks});
-  stats.segments = SegmentCadence(stats.judgements, stats.tally.records());
+  const std::optional<FrameRate> rate = stats.ivtc.stream_rate;
+  stats.segments =
+      SegmentCadence(stats.judgements, stats.tally.records(),
+                     rate ? FieldRateOf(rate->numerator, rate->denominator) : FieldRate::kUnknown);
 }
 
 std::string FormatPercent(std::int64_t blocks, std::int64_t blocks_per_frame) {

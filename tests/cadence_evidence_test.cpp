@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         EvidenceCase{"a_short_pause_at_a_change",
                      Repeat(kFilm, 4) + "sss" + Repeat("WWWWW", 4),
                      60,
-                     {{0, 21, kTelecine, ThreeTwoAt(2), kTop}, {22, 42, kInterlaced, {}, kTop}}}),
+                     {{0, 19, kTelecine, ThreeTwoAt(2), kTop}, {20, 42, kInterlaced, {}, kTop}}}),
     [](const ::testing::TestParamInfo<EvidenceCase>& info) { return info.param.name; });
 
 // The frames a telecine segment weaves: its two positions, less a frame of

@@ -96,7 +96,7 @@ std::string StatesText(const std::vector<std::uint8_t>& states) {
 
 std::string SplitOf(const std::string& pattern) {
   const std::vector<FrameJudgement> judged = Judgements(pattern);
-  std::vector<std::uint8_t> states = CheapestStates(judged);
+  std::vector<std::uint8_t> states = CheapestStates(judged, FieldRate::kUnknown);
   MarkStillStretches(judged, states);
   return StatesText(states);
 }

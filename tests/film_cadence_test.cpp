@@ -25,10 +25,11 @@ std::vector<FrameJudgement> Judgements(const std::string& pattern) {
   return testing::JudgedFrames(pattern);
 }
 
-std::vector<CadenceSegment> SegmentsOf(const std::vector<FrameJudgement>& judged) {
+std::vector<CadenceSegment> SegmentsOf(const std::vector<FrameJudgement>& judged,
+                                       FieldRate rate = FieldRate::kUnknown) {
   FrameRecords records;
   records.Extend(static_cast<std::int64_t>(judged.size()));
-  return SegmentCadence(judged, records);
+  return SegmentCadence(judged, records, rate);
 }
 
 // Each segment as "first-last kind" and, for film, " pattern@offset".
@@ -79,11 +80,9 @@ TEST(FilmCadence, FindsEachPatternWhereItLasts) {
 // A stretch that happens to fit a rarer pattern keeps the plainer answer:
 // two cycles of 2:3:3:2 inside 3:2, still frames between progressive
 // pictures where 6:4 and 5:5 would hold one, and a pause between interlaced
-// video and progressive that euro pulldown would bridge. A pattern of long
-// holds that a shorter one explains with pictures held in its place is
-// named by the shorter: 5:5 is 3:2 on twos, 6:4 across frames 2:3:3:2 with
-// every other picture held (8:7 over 3:2's holds costs 3:2 two a cycle,
-// and is found above where it lasts).
+// video and progressive that euro pulldown would bridge. Where the field
+// rate is not known, 5:5 is 3:2 on twos until it has lasted long enough
+// for 3:2's unforeseen holds to outweigh a rarer pattern.
 TEST(FilmCadence, ShortOrAmbiguousStretchesKeepThePlainerAnswer) {
   const struct {
     const char* name;
@@ -96,12 +95,39 @@ TEST(FilmCadence, ShortOrAmbiguousStretchesKeepThePlainerAnswer) {
       {"progressive_with_a_few_still_frames", Repeat("ccccc", 6) + "sss" + Repeat("ccccc", 6),
        "0-62 progressive"},
       {"five_five_is_three_two_on_twos", Repeat("csRrs", 20), "0-99 telecine 3:2@3"},
-      {"six_four_is_advanced_pulldown_held", Repeat("RrRrs", 20), "0-99 telecine 2:3:3:2@7"},
       {"pause_between_video_and_progressive", Repeat("CCCCC", 2) + "sssss" + Repeat("ccccc", 2),
        "0-9 interlaced, 10-14 still, 15-24 progressive"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Described(SegmentsOf(Judgements(c.pattern))), c.segments) << c.name;
+  }
+}
+
+// A pattern of long holds against a faster one whose pictures repeat in
+// their place: the faster pattern predicts new pictures where the frames
+// are still, so the slower one wins once it has lasted (8:7 over 3:2 in
+// fifteen cycles), and the
+// field rate tells 5:5 from 3:2 on twos, field for field the same: 10
+// pictures a second at 50 fields, film on twos at 60. A freeze inside 3:2
+// is a hold of the film, whatever its pattern.
+TEST(FilmCadence, HeldPicturesGoToThePatternThatHoldsThem) {
+  const struct {
+    const char* name;
+    std::string pattern;
+    FieldRate rate;
+    std::string segments;
+  } cases[] = {
+      {"eight_seven_in_fifteen_cycles", Repeat("csssc ssRrs sRrss", 15), FieldRate::kSixty,
+       "0-224 telecine 8:7@0"},
+      {"five_five_at_fifty_fields", Repeat("csRrs", 30), FieldRate::kFifty, "0-149 telecine 5:5@0"},
+      {"three_two_on_twos_at_sixty_fields", Repeat("csRrs", 60), FieldRate::kSixty,
+       "0-299 telecine 3:2@3"},
+      {"freeze_inside_three_two",
+       Repeat(kThreeTwo, 10) + std::string(40, 's') + Repeat(kThreeTwo, 10), FieldRate::kSixty,
+       "0-139 telecine 3:2@2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Described(SegmentsOf(Judgements(c.pattern), c.rate)), c.segments) << c.name;
   }
 }
 
